@@ -1,0 +1,84 @@
+#include "common/arith.h"
+
+#include "common/failure.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+// Classifies a result computed from the given operands.
+Extended checked(Extended result, Extended a, Extended b)
+{
+    if (std::isnan(result)) {
+        if (std::isnan(a) || std::isnan(b))
+            return result;
+        throw Failure(failure_text::invalidOperation);
+    }
+    if (std::isinf(result) && std::isfinite(a) && std::isfinite(b))
+        throw Failure(failure_text::overflow);
+    return result;
+}
+
+} // namespace
+
+Extended checkedAdd(Extended a, Extended b) { return checked(a + b, a, b); }
+Extended checkedSub(Extended a, Extended b) { return checked(a - b, a, b); }
+Extended checkedMul(Extended a, Extended b) { return checked(a * b, a, b); }
+
+Extended checkedDiv(Extended a, Extended b)
+{
+    if (b == 0 && !std::isnan(a)) {
+        if (a == 0)
+            throw Failure(failure_text::invalidOperation);
+        throw Failure(failure_text::divisionByZero);
+    }
+    return checked(a / b, a, b);
+}
+
+std::int64_t truncToInt64(Extended value)
+{
+    constexpr Extended limit = 9223372036854775808.0L; // 2^63
+    if (!std::isfinite(value) || std::fabs(value) >= limit)
+        throw Failure(failure_text::invalidOperation);
+    return static_cast<std::int64_t>(value);
+}
+
+std::int32_t ceil32(Extended value)
+{
+    const std::int64_t whole = truncToInt64(value);
+    std::uint32_t low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
+    if (value - static_cast<Extended>(whole) > 0)
+        low += 1u;
+    return static_cast<std::int32_t>(low);
+}
+
+std::int64_t ceil64(Extended value)
+{
+    const std::int64_t whole = truncToInt64(value);
+    if (value - static_cast<Extended>(whole) > 0)
+        return whole + 1; // whole < 2^63 - 1 here, since value < 2^63
+    return whole;
+}
+
+double toDouble(Extended value)
+{
+    const double d = static_cast<double>(value);
+    if (std::isinf(d) && std::isfinite(value))
+        throw Failure(failure_text::overflow);
+    return d;
+}
+
+std::int32_t wrapAdd32(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrapMul32(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+} // namespace kel

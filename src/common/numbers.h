@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+#include <limits>
+
+namespace kel {
+
+// Our extended type: x87 80-bit, 64-bit mantissa. Results must match that
+// precision to the last bit, so refuse any other long double.
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64, "long double must have a 64-bit mantissa");
+static_assert(std::numeric_limits<Extended>::is_iec559, "long double must follow IEEE semantics");
+
+// Text to whole number: leading spaces, one sign, decimal digits in the
+// 32-bit range, or "$", "x", "X", "0x", "0X" and up to eight hex digits read
+// as all 32 bits. Throws Failure "'<text>' is not a valid integer value".
+std::int32_t strToInt(const QString &text);
+
+// Text to decimal number under the current decimal separator; the value is
+// the correctly rounded Extended of the decimal. Throws Failure
+// "'<text>' is not a valid floating point value".
+Extended strToFloat(const QString &text);
+
+// The general number format: 15 significant digits after the two roundings,
+// plain from 0.0001 up to 1E15, scientific outside, current separator.
+QString floatToStr(Extended value);
+
+// The decimal separator every conversion uses, both ways.
+QChar decimalSeparator();
+void setDecimalSeparator(QChar separator);
+// Rereads the separator from the user's locale setting ("." when missing).
+void readDecimalSeparatorFromLocale();
+
+} // namespace kel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kel {
+
+// The results file's code page. The table comes from the code page itself,
+// so the log can show exactly what the file will hold.
+bool fitsWindows1250(char32_t codePoint);
+
+// Replaces every character the code page cannot hold by "?" (one "?" per
+// character, a surrogate pair included).
+QString keepWindows1250(const QString &text);
+
+// Encodes text that keepWindows1250 has passed; anything else becomes "?".
+QByteArray toWindows1250(const QString &text);
+
+} // namespace kel

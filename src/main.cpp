@@ -1,0 +1,14 @@
+#include "common/dialogs.h"
+#include "common/numbers.h"
+#include "shell/form3.h"
+#include "shell/windowset.h"
+#include "toolkit/application.h"
+
+int main(int argc, char **argv)
+{
+    kel::TApplication app(argc, argv);
+    app.setTitle(kel::applicationTitle);
+    kel::readDecimalSeparatorFromLocale();
+    kel::WindowSet windows;
+    return app.Run(kel::Form3);
+}

@@ -1,0 +1,120 @@
+#include "shell/form3.h"
+
+#include "advisor/form5.h"
+#include "brko/form1.h"
+#include "bro/form4.h"
+#include "containers/form6.h"
+#include "economy/form7.h"
+#include "shell/resultsfile.h"
+#include "shell/windowset.h"
+
+namespace kel {
+
+TForm3::TForm3() : TForm(QStringLiteral("Modelování faktorů pro Kelvora"), 252, 174, 761, 428)
+{
+    buildHeader();
+    buildLaunchers();
+    buildLog();
+    tabOrder({GroupBox1, Button4, Button6, Memo1, Button7, Button8, Button9, obec});
+}
+
+void TForm3::buildHeader()
+{
+    Label1 = new TLabel(this, 104, 24, 504, 29, QStringLiteral("Modelování faktorů pro Kelvora"));
+    Label1->setTitleFont(23);
+    Label3 = new TLabel(this, 48, 96, 197, 13, QStringLiteral("Prosím vyberte modul, který se má počítat"));
+    Label4 = new TLabel(this, 424, 96, 146, 13, QStringLiteral("Zadejte název obce (volitelné):"));
+    obec = new TEdit(this, 584, 88, 121, 21);
+    Label4->setBuddy(obec);
+}
+
+void TForm3::buildLaunchers()
+{
+    GroupBox1 = new TGroupBox(this, 16, 144, 377, 177, QStringLiteral("Dostupné moduly "));
+    Button1 = new TButton(GroupBox1, 16, 40, 161, 25, QStringLiteral("Výpočet množství BRKO"));
+    Button5 = new TButton(GroupBox1, 192, 40, 161, 25, QStringLiteral("Ekonomická rozvaha"));
+    Button2 = new TButton(GroupBox1, 16, 80, 161, 25, QStringLiteral("Výpočet množství BRO"));
+    Button3 = new TButton(GroupBox1, 192, 80, 161, 25, QStringLiteral("Návrh systému sběru biomasy"));
+    tabOrder({Button1, Button2, Button3, Button5});
+    // Lies over the lower part of the group box, so it is created after it.
+    Button4 = new TButton(this, 32, 264, 161, 25, QStringLiteral("Výpočet počtu nádob"));
+    Button6 = new TButton(this, 32, 352, 75, 25, QStringLiteral("Konec"));
+
+    Button1->onClick(this, &TForm3::Button1Click);
+    Button2->onClick(this, &TForm3::Button2Click);
+    Button3->onClick(this, &TForm3::Button3Click);
+    Button4->onClick(this, &TForm3::Button4Click);
+    Button5->onClick(this, &TForm3::Button5Click);
+    Button6->onClick(this, &TForm3::Button6Click);
+}
+
+void TForm3::buildLog()
+{
+    Label2 = new TLabel(this, 408, 144, 42, 13, QStringLiteral("Výsledky"));
+    Memo1 = new TMemo(this, 408, 160, 321, 161);
+    Label2->setBuddy(Memo1);
+    Button7 = new TButton(this, 408, 328, 129, 25, QStringLiteral("Smazat výsledky"));
+    Button9 = new TButton(this, 544, 328, 129, 25, QStringLiteral("Smazat poslední výsledek"));
+    Button8 = new TButton(this, 408, 360, 129, 25, QStringLiteral("Uložit výsledky jako TXT"));
+    SaveDialog1 = new TSaveDialog(this, QStringLiteral("Textové soubory|*.txt"), QStringLiteral("txt"));
+
+    Button7->onClick(this, &TForm3::Button7Click);
+    Button9->onClick(this, &TForm3::Button9Click);
+    Button8->onClick(this, &TForm3::Button8Click);
+}
+
+void TForm3::vysledek(const QString &line)
+{
+    // The emptiness test is on the exact text: a name of blanks is a name.
+    if (!obec->text().isEmpty())
+        Memo1->Add(obec->text() + QStringLiteral(": ") + line);
+    else
+        Memo1->Add(line);
+}
+
+void TForm3::Button1Click()
+{
+    Form1->Show();
+    Hide();
+}
+
+void TForm3::Button2Click()
+{
+    Form4->Show();
+    Hide();
+}
+
+void TForm3::Button3Click()
+{
+    Form5->Show();
+    Hide();
+}
+
+void TForm3::Button4Click()
+{
+    Form6->Show();
+    Hide();
+}
+
+void TForm3::Button5Click()
+{
+    Form7->Show();
+    Hide();
+}
+
+void TForm3::Button6Click() { TApplication::Terminate(); }
+
+void TForm3::FormClose() { TApplication::Terminate(); }
+
+void TForm3::Button7Click() { Memo1->Clear(); }
+
+void TForm3::Button9Click() { Memo1->DeleteLast(); }
+
+void TForm3::Button8Click()
+{
+    if (!SaveDialog1->Execute())
+        return;
+    saveResultsFile(SaveDialog1->FileName(), Memo1->Text());
+}
+
+} // namespace kel

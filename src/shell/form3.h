@@ -1,0 +1,56 @@
+#pragma once
+
+#include "toolkit/controls.h"
+#include "toolkit/form.h"
+
+namespace kel {
+
+// The main window: module launchers, the municipality name and the results
+// log with its file.
+class TForm3 : public TForm {
+    Q_OBJECT
+public:
+    TForm3();
+
+    // Appends one result line to the log, prefixed with the municipality
+    // name when one is entered. Does not show the window.
+    void vysledek(const QString &line);
+
+    TLabel *Label1;
+    TLabel *Label3;
+    TLabel *Label4;
+    TEdit *obec;
+    TGroupBox *GroupBox1;
+    TButton *Button1;
+    TButton *Button5;
+    TButton *Button2;
+    TButton *Button3;
+    TButton *Button4;
+    TButton *Button6;
+    TLabel *Label2;
+    TMemo *Memo1;
+    TButton *Button7;
+    TButton *Button9;
+    TButton *Button8;
+    TSaveDialog *SaveDialog1;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+
+protected:
+    void FormClose() override;
+
+private:
+    void buildHeader();
+    void buildLaunchers();
+    void buildLog();
+};
+
+} // namespace kel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/dialogs.h"
+#include "common/failure.h"
+
+#include <QApplication>
+#include <exception>
+
+namespace kel {
+
+// Runs one event handler. A failure that escapes it ends the handler where it
+// happened (what it did before stays done) and is shown in the error box;
+// nothing ever propagates into Qt's event loop.
+template <typename F>
+void runHandler(F &&handler) noexcept
+{
+    try {
+        handler();
+    } catch (const Failure &failure) {
+        showError(failure.text());
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showError(QStringLiteral("Unknown failure"));
+    }
+}
+
+// The application object: title, run, terminate, and the last line of
+// defence for anything that still escapes an event.
+class TApplication : public QApplication {
+public:
+    TApplication(int &argc, char **argv);
+
+    // Sets the application name (task bar), never the display name, which
+    // Qt would append to every window title.
+    void setTitle(const QString &title);
+    QString title() const;
+
+    // Shows the main form and runs the event loop until Terminate.
+    int Run(class TForm *mainForm);
+
+    // Asks the event loop to stop once the current handler has finished.
+    static void Terminate();
+    // Whether Terminate was asked since the last reset (for tests, which run
+    // no event loop of their own to stop).
+    static bool terminateRequested();
+    static void resetTerminateRequest();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace kel

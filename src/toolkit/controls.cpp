@@ -1,0 +1,354 @@
+#include "toolkit/controls.h"
+
+#include "common/win1250.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace kel {
+
+// ---------------------------------------------------------------- TLabel
+
+TLabel::TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption)
+    : QLabel(caption, parent)
+{
+    // Labels size themselves to their text, so a font wider than the
+    // designed one never cuts a caption off.
+    autoSize_ = true;
+    setGeometry(left, top, width, height);
+    if (autoSize_)
+        adjustSize();
+}
+
+void TLabel::setCaption(const QString &caption)
+{
+    setText(caption);
+    if (autoSize_ && !wordWrap())
+        adjustSize();
+}
+
+void TLabel::setTitleFont(int pixelHeight)
+{
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(pixelHeight);
+    setFont(f);
+    if (autoSize_)
+        adjustSize();
+}
+
+// ---------------------------------------------------------------- TEdit
+
+TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text)
+    : QLineEdit(text, parent)
+{
+    setGeometry(left, top, width, height);
+}
+
+// ---------------------------------------------------------------- TButton
+
+TButton::TButton(QWidget *parent, int left, int top, int width, int height, const QString &caption)
+    : QPushButton(caption, parent)
+{
+    setGeometry(left, top, width, height);
+    // Enter presses the focused button, as Space does.
+    setAutoDefault(true);
+}
+
+// ---------------------------------------------------------------- TCheckBox
+
+TCheckBox::TCheckBox(QWidget *parent, int left, int top, int width, int height, const QString &caption)
+    : QCheckBox(caption, parent)
+{
+    setGeometry(left, top, width, height);
+}
+
+// ---------------------------------------------------------------- TComboBox
+
+TComboBox::TComboBox(QWidget *parent, int left, int top, int width, int height, const QStringList &items,
+                     int itemIndex, const QString &text)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    // Qt's own completion keeps the old index and Return would add items;
+    // the list rules are done by hand in textTyped().
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    addItems(items);
+    setGeometry(left, top, width, height);
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(itemIndex);
+        if (itemIndex < 0)
+            setEditText(text);
+    }
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::textTyped);
+    connect(this, &QComboBox::activated, this, &TComboBox::picked);
+}
+
+void TComboBox::setItemIndex(int index)
+{
+    const QSignalBlocker block(this);
+    const QSignalBlocker blockEdit(lineEdit());
+    if (index < 0 || index >= count()) {
+        if (currentIndex() >= 0)
+            setCurrentIndex(-1); // empties the text; typed text stays otherwise
+        return;
+    }
+    setCurrentIndex(index);
+}
+
+QString TComboBox::Item(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return itemText(index);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Neither inserts nor re-picks: the choice is made by typing or picking.
+        event->ignore();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        // Completing after a deletion would put back what the user removed.
+        completeNext_ = false;
+        break;
+    default:
+        completeNext_ = true;
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TComboBox::textTyped(const QString &typed)
+{
+    const bool complete = completeNext_;
+    completeNext_ = true;
+
+    int found = -1;
+    if (!typed.isEmpty()) {
+        for (int i = 0; i < count(); ++i) {
+            const QString item = itemText(i);
+            const bool match = complete ? item.startsWith(typed, Qt::CaseInsensitive)
+                                        : item.compare(typed, Qt::CaseInsensitive) == 0;
+            if (match) {
+                found = i;
+                break;
+            }
+        }
+    }
+
+    {
+        const QSignalBlocker block(this);
+        const QSignalBlocker blockEdit(lineEdit());
+        QLineEdit *edit = lineEdit();
+        if (found >= 0 && complete) {
+            const QString item = itemText(found);
+            setCurrentIndex(found);
+            edit->setText(item);
+            edit->setSelection(static_cast<int>(item.size()), -static_cast<int>(item.size() - typed.size()));
+        } else if (found >= 0) {
+            const int cursor = edit->cursorPosition();
+            setCurrentIndex(found);
+            edit->setText(typed);
+            edit->setCursorPosition(cursor);
+        } else {
+            const int cursor = edit->cursorPosition();
+            setCurrentIndex(-1);
+            edit->setText(typed);
+            edit->setCursorPosition(cursor);
+        }
+    }
+    runChange();
+}
+
+void TComboBox::picked(int) { runChange(); }
+
+void TComboBox::runChange()
+{
+    if (changeHandler_)
+        runHandler(changeHandler_);
+}
+
+// ---------------------------------------------------------------- TGroupBox
+
+TGroupBox::TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption)
+    : QGroupBox(caption, parent)
+{
+    setGeometry(left, top, width, height);
+}
+
+// ---------------------------------------------------------------- TMemo
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString toDocumentText(QString text)
+{
+    text.replace(crlf, QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return keepWindows1250(text);
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget *parent, int left, int top, int width, int height) : QPlainTextEdit(parent)
+{
+    setGeometry(left, top, width, height);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        if (fixing_ || added <= 0)
+            return;
+        // Only what was just typed, pasted or appended needs a look.
+        fixing_ = true;
+        QTextCursor cursor(document());
+        for (int pos = position; pos < position + added; ++pos) {
+            const QChar c = document()->characterAt(pos);
+            if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.isNull())
+                continue;
+            const bool pair = c.isHighSurrogate() && document()->characterAt(pos + 1).isLowSurrogate();
+            if (!pair && fitsWindows1250(c.unicode()))
+                continue;
+            cursor.setPosition(pos);
+            cursor.setPosition(pos + (pair ? 2 : 1), QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("?"));
+            if (pair)
+                --added;
+        }
+        fixing_ = false;
+    });
+}
+
+QString TMemo::Text() const
+{
+    QString text = toPlainText();
+    text.replace(u'\n', crlf);
+    return text;
+}
+
+void TMemo::setText(const QString &text) { setPlainText(toDocumentText(text)); }
+
+QStringList TMemo::Lines() const
+{
+    QString text = toPlainText();
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+int TMemo::Count() const
+{
+    const QTextDocument *doc = document();
+    const int blocks = doc->blockCount();
+    return doc->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
+void TMemo::Add(const QString &line)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const bool endsWithBreak = document()->lastBlock().text().isEmpty();
+    const QString clean = toDocumentText(line);
+    cursor.insertText(endsWithBreak ? clean + u'\n' : u'\n' + clean);
+}
+
+void TMemo::DeleteLast()
+{
+    const int lines = Count();
+    if (lines == 0)
+        return;
+    const QTextBlock last = document()->findBlockByNumber(lines - 1);
+    QTextCursor cursor(document());
+    cursor.setPosition(last.position());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void TMemo::Clear() { clear(); }
+
+// ---------------------------------------------------------------- TSaveDialog
+
+namespace {
+
+TSaveDialog::Chooser &chooser()
+{
+    static TSaveDialog::Chooser c;
+    return c;
+}
+
+// "Name|*.ext|Other|*.x" to Qt's "Name (*.ext);;Other (*.x)".
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+TSaveDialog::TSaveDialog(QWidget *owner, const QString &filter, const QString &defaultExt)
+    : QObject(owner), owner_(owner), filter_(filter), defaultExt_(defaultExt)
+{
+}
+
+void TSaveDialog::setChooser(Chooser c) { chooser() = std::move(c); }
+
+bool TSaveDialog::Execute()
+{
+    QString name = chooser() ? chooser()(owner_, fileName_) : runSystemDialog();
+    if (name.isEmpty())
+        return false;
+    fileName_ = name;
+    return true;
+}
+
+QString TSaveDialog::runSystemDialog()
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qtFilter(filter_));
+    dialog.setDefaultSuffix(defaultExt_);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString name = dialog.selectedFiles().constFirst();
+    // Native dialogs may ignore the default suffix; add it the same way.
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && !defaultExt_.isEmpty())
+        name += u'.' + defaultExt_;
+    return name;
+}
+
+// ---------------------------------------------------------------- tab order
+
+void tabOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+#include "toolkit/application.h"
+
+namespace kel {
+
+// Every control is placed at its designed position and size inside its
+// parent (a form or a group box), as in the window tables.
+
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    // width 0: the label fits its text (and grows with it).
+    TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption);
+    QString Caption() const { return text(); }
+    void setCaption(const QString &caption);
+    // The bold title style of the windows: bold at the given pixel height.
+    void setTitleFont(int pixelHeight);
+
+private:
+    bool autoSize_ = false;
+};
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text = {});
+    QString Text() const { return text(); }
+    void setText(const QString &text) { QLineEdit::setText(text); }
+};
+
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    TButton(QWidget *parent, int left, int top, int width, int height, const QString &caption);
+
+    // Connects the click to a handler method of the form; a failure that
+    // escapes the handler is shown in the error box.
+    template <typename Form>
+    void onClick(Form *form, void (Form::*handler)())
+    {
+        connect(this, &QPushButton::clicked, form, [form, handler] { runHandler([&] { (form->*handler)(); }); });
+    }
+};
+
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    TCheckBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
+    bool Checked() const { return isChecked(); }
+    void setChecked(bool checked) { QCheckBox::setChecked(checked); }
+};
+
+// A drop-down list whose text can also be typed. Typing the beginning of an
+// item (case ignored) completes the text to that item and chooses it; other
+// text leaves no item chosen (index -1). A pick and every change of the text
+// run the change handler once.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    // itemIndex -1 with a text shows that text with no item chosen.
+    TComboBox(QWidget *parent, int left, int top, int width, int height, const QStringList &items,
+              int itemIndex, const QString &text = {});
+
+    int ItemIndex() const { return currentIndex(); }
+    // Set by program: runs no handler; -1 empties the text only when an item
+    // was chosen.
+    void setItemIndex(int index);
+    QString Text() const { return currentText(); }
+    // The text of the item at index; the empty text for -1 (and any index
+    // outside the list).
+    QString Item(int index) const;
+
+    template <typename Form>
+    void onChange(Form *form, void (Form::*handler)())
+    {
+        changeHandler_ = [form, handler] { (form->*handler)(); };
+        changeContext_ = form;
+    }
+
+private:
+    void textTyped(const QString &typed);
+    void picked(int index);
+    void runChange();
+
+    std::function<void()> changeHandler_;
+    QObject *changeContext_ = nullptr;
+    bool completeNext_ = true;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
+};
+
+// The results log: editable, word-wrapped text with no scroll bars. Its text
+// uses CR LF line breaks; every character is one the code page can hold
+// (anything else is shown, and kept, as "?").
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TMemo(QWidget *parent, int left, int top, int width, int height);
+
+    // The exact text, CR LF between lines.
+    QString Text() const;
+    void setText(const QString &text);
+    // Lines as the log counts them: a final line break with nothing after it
+    // is not a line. Display wrapping does not split lines.
+    QStringList Lines() const;
+    int Count() const;
+    // Appends one line after the last one.
+    void Add(const QString &line);
+    // Removes the last line; nothing happens on an empty log.
+    void DeleteLast();
+    void Clear();
+
+private:
+    void keepCodePage();
+    bool fixing_ = false;
+};
+
+// The save-as dialog with one file type. Execute returns false on cancel or
+// an empty name; FileName is the last name chosen and where the next dialog
+// starts.
+class TSaveDialog : public QObject {
+    Q_OBJECT
+public:
+    TSaveDialog(QWidget *owner, const QString &filter, const QString &defaultExt);
+
+    bool Execute();
+    QString FileName() const { return fileName_; }
+    QString Filter() const { return filter_; }
+    QString DefaultExt() const { return defaultExt_; }
+
+    // The seam: returns the chosen name (empty for cancel). An empty
+    // function restores the system dialog.
+    using Chooser = std::function<QString(QWidget *owner, const QString &initialName)>;
+    static void setChooser(Chooser chooser);
+
+private:
+    QString runSystemDialog();
+
+    QWidget *owner_;
+    QString filter_;
+    QString defaultExt_;
+    QString fileName_;
+};
+
+// Chains the tab order of sibling controls, given in their tab index order.
+void tabOrder(std::initializer_list<QWidget *> controls);
+
+// Whether a control is shown within its window (independent of whether the
+// window itself is in view).
+inline bool shownInWindow(const QWidget *control) { return !control->isHidden(); }
+
+} // namespace kel

@@ -1,0 +1,75 @@
+#include "testsupport.h"
+
+#include "toolkit/controls.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kel::test {
+
+BoxRecorder::BoxRecorder()
+{
+    previous_ = setBoxHandler([this](BoxKind kind, const QString &text) {
+        boxes_.push_back({kind, text});
+        if (onBox)
+            onBox(boxes_.back());
+    });
+}
+
+BoxRecorder::~BoxRecorder() { setBoxHandler(std::move(previous_)); }
+
+QStringList BoxRecorder::messages() const
+{
+    QStringList out;
+    for (const auto &b : boxes_)
+        if (b.kind == BoxKind::Message)
+            out << b.text;
+    return out;
+}
+
+QStringList BoxRecorder::errors() const
+{
+    QStringList out;
+    for (const auto &b : boxes_)
+        if (b.kind == BoxKind::Error)
+            out << b.text;
+    return out;
+}
+
+SaveAnswer::SaveAnswer(QString fileName) : answer_(std::move(fileName))
+{
+    TSaveDialog::setChooser([this](QWidget *, const QString &initialName) {
+        ++asked_;
+        lastInitial_ = initialName;
+        return answer_;
+    });
+}
+
+SaveAnswer::~SaveAnswer() { TSaveDialog::setChooser({}); }
+
+Watchdog::Watchdog(int milliseconds) : timer_(new QTimer)
+{
+    timer_->setSingleShot(true);
+    QObject::connect(timer_, &QTimer::timeout, timer_, [] {
+        std::fprintf(stderr, "FAIL: watchdog: the test did not finish (a modal box waiting?)\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
+    timer_->start(milliseconds);
+}
+
+Watchdog::~Watchdog() { delete timer_; }
+
+QStringList visibleWindowTitles()
+{
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out << w->windowTitle();
+    return out;
+}
+
+} // namespace kel::test

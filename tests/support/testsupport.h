@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace kel::test {
+
+// Answers every message box and error box instead of a person, and keeps
+// what they said, in order. Restores the real boxes when it goes.
+class BoxRecorder {
+public:
+    struct Box {
+        BoxKind kind;
+        QString text;
+    };
+
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder &) = delete;
+    BoxRecorder &operator=(const BoxRecorder &) = delete;
+
+    const std::vector<Box> &boxes() const { return boxes_; }
+    QStringList messages() const; // texts of message boxes
+    QStringList errors() const;   // texts of error boxes (period rule applied)
+    void clear() { boxes_.clear(); }
+
+    // Runs while a box is "open", e.g. to check which windows are visible then.
+    std::function<void(const Box &)> onBox;
+
+private:
+    std::vector<Box> boxes_;
+    BoxHandler previous_;
+};
+
+// Chooses the save dialog's answer without a dialog. An empty name stands
+// for Cancel. Records how often the dialog was asked and what it started from.
+class SaveAnswer {
+public:
+    explicit SaveAnswer(QString fileName);
+    ~SaveAnswer();
+    void set(QString fileName) { answer_ = std::move(fileName); }
+    int asked() const { return asked_; }
+    QString lastInitialName() const { return lastInitial_; }
+
+private:
+    QString answer_;
+    int asked_ = 0;
+    QString lastInitial_;
+};
+
+// Fails the running test (and ends the program) if it is still going after
+// the given time, e.g. because a real modal box waits for a person.
+class Watchdog {
+public:
+    explicit Watchdog(int milliseconds = 20000);
+    ~Watchdog();
+
+private:
+    QTimer *timer_;
+};
+
+// The widgets of all visible top-level windows' titles, for navigation checks.
+QStringList visibleWindowTitles();
+
+} // namespace kel::test
