@@ -3,6 +3,7 @@
 #include "toolkit/controls.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
@@ -62,6 +63,25 @@ Watchdog::Watchdog(int milliseconds) : timer_(new QTimer)
 }
 
 Watchdog::~Watchdog() { delete timer_; }
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out << w;
+    return out;
+}
 
 QStringList visibleWindowTitles()
 {

@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -10,8 +11,24 @@
 #include <vector>
 
 class QWidget;
+class QLineEdit;
 
 namespace kel::test {
+
+// Every test runs headless and never opens a native dialog, also when run
+// outside CTest; this runs before main() in each test program.
+inline const bool headlessEnvironment = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return true;
+}();
+
+// Replaces the text of an edit field as a user would: select all, type.
+void typeInto(QLineEdit *edit, const QString &text);
+
+// The top-level windows now visible, in no particular order.
+QList<QWidget *> visibleWindows();
 
 // Answers every message box and error box instead of a person, and keeps
 // what they said, in order. Restores the real boxes when it goes.
@@ -67,7 +84,7 @@ private:
     QTimer *timer_;
 };
 
-// The widgets of all visible top-level windows' titles, for navigation checks.
+// The titles of all visible top-level windows.
 QStringList visibleWindowTitles();
 
 } // namespace kel::test
