@@ -1,6 +1,7 @@
 #include "common/dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,7 +22,9 @@ void runBox(QMessageBox::Icon icon, const QString &text)
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.setObjectName(QStringLiteral("kelvoraBox"));
+    // Long texts wrap instead of widening the box off the screen.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(true);
     box.exec();
 }
 

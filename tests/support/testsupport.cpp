@@ -3,6 +3,9 @@
 #include "toolkit/controls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -10,6 +13,13 @@
 #include <cstdlib>
 
 namespace kel::test {
+
+QByteArray prepareRuntimeDir()
+{
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/kelvora-test-runtime-" + QByteArray::number(getuid());
+    ::mkdir(dir.constData(), 0700);
+    return dir;
+}
 
 BoxRecorder::BoxRecorder()
 {
@@ -64,6 +74,18 @@ Watchdog::Watchdog(int milliseconds) : timer_(new QTimer)
 
 Watchdog::~Watchdog() { delete timer_; }
 
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 void typeInto(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -71,7 +93,7 @@ void typeInto(QLineEdit *edit, const QString &text)
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
-        QTest::keyClicks(edit, text);
+        typeKeys(edit, text);
 }
 
 QList<QWidget *> visibleWindows()

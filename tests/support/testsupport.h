@@ -15,14 +15,22 @@ class QLineEdit;
 
 namespace kel::test {
 
+QByteArray prepareRuntimeDir();
+
 // Every test runs headless and never opens a native dialog, also when run
 // outside CTest; this runs before main() in each test program.
 inline const bool headlessEnvironment = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", prepareRuntimeDir());
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     return true;
 }();
+
+// Types text key by key into the widget, letters outside ASCII included
+// (QTest::keyClicks only takes ASCII).
+void typeKeys(QWidget *widget, const QString &text);
 
 // Replaces the text of an edit field as a user would: select all, type.
 void typeInto(QLineEdit *edit, const QString &text);

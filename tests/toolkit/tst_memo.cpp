@@ -1,0 +1,116 @@
+#include "testsupport.h"
+#include "toolkit/controls.h"
+#include "toolkit/form.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace kel;
+
+class TestMemo : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm> window;
+    TMemo *memo = nullptr;
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<TForm>(QStringLiteral("memo"), 10, 10, 400, 300);
+        memo = new TMemo(window.get(), 8, 8, 321, 161);
+        window->Show();
+    }
+    void cleanup() { window.reset(); }
+
+    void addPutsEachLineAfterTheLast_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty log") << "" << "a\r\n";
+        QTest::newRow("after a result") << "a\r\n" << "a\r\na\r\n";
+        // The user typed after the last break: the break goes first.
+        QTest::newRow("typed, no final break") << "x" << "x\r\na";
+        QTest::newRow("typed, final break") << "x\r\n" << "x\r\na\r\n";
+        QTest::newRow("empty line typed") << "\r\n" << "\r\na\r\n";
+    }
+    void addPutsEachLineAfterTheLast()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        memo->setText(before);
+        QCOMPARE(memo->Text(), before);
+        memo->Add(QStringLiteral("a"));
+        QCOMPARE(memo->Text(), after);
+    }
+
+    void deleteLastRemovesOneWholeLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("after");
+        const QString longLine(400, u'w');
+        QTest::newRow("empty log") << "" << 0 << "";
+        QTest::newRow("one result") << "a\r\n" << 1 << "";
+        QTest::newRow("two results") << "a\r\nb\r\n" << 2 << "a\r\n";
+        QTest::newRow("typed, no final break") << "a\r\nb" << 2 << "a\r\n";
+        QTest::newRow("empty last line") << "a\r\n\r\n" << 2 << "a\r\n";
+        QTest::newRow("lone break") << "\r\n" << 1 << "";
+        QTest::newRow("long wrapped line") << QStringLiteral("short\r\n") + longLine + QStringLiteral("\r\n") << 2
+                                           << "short\r\n";
+    }
+    void deleteLastRemovesOneWholeLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, count);
+        QFETCH(QString, after);
+        memo->setText(before);
+        QCOMPARE(memo->Count(), count);
+        QCOMPARE(memo->Lines().size(), qsizetype(count));
+        memo->DeleteLast();
+        QCOMPARE(memo->Text(), after);
+    }
+
+    void clearEmptiesTheLog()
+    {
+        memo->Add(QStringLiteral("a"));
+        memo->Clear();
+        QCOMPARE(memo->Text(), QString());
+        QCOMPARE(memo->Count(), 0);
+    }
+
+    // What the log shows is what the file gets: a character the code page
+    // cannot hold turns into "?" as soon as it arrives.
+    void keepsOnlyCodePageCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("czech letters") << "žluťoučký kůň ĚŠČŘŽÝÁÍÉ" << "žluťoučký kůň ĚŠČŘŽÝÁÍÉ";
+        QTest::newRow("euro and quotes") << "€ „ahoj“ – ‰" << "€ „ahoj“ – ‰";
+        QTest::newRow("polish and slovak") << "łĽľŕ" << "łĽľŕ";
+        QTest::newRow("spanish n") << "año" << "a?o";
+        QTest::newRow("greek") << "Ωx" << "?x";
+        QTest::newRow("emoji, one mark per character") << QStringLiteral("a\U0001F600b") << "a?b";
+    }
+    void keepsOnlyCodePageCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        memo->setFocus();
+        test::typeKeys(memo, QStringLiteral("x"));
+        memo->insertPlainText(typed); // as a paste would
+        QCOMPARE(memo->Text(), QStringLiteral("x") + shown);
+
+        memo->Clear();
+        memo->Add(typed);
+        QCOMPARE(memo->Text(), shown + QStringLiteral("\r\n"));
+    }
+
+    void typedCharactersAreCheckedToo()
+    {
+        memo->setFocus();
+        test::typeKeys(memo, QStringLiteral("ñž"));
+        QCOMPARE(memo->Text(), QStringLiteral("?ž"));
+    }
+};
+
+QTEST_MAIN(TestMemo)
+#include "tst_memo.moc"
