@@ -1,7 +1,6 @@
 #include "common/dialogs.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,9 +21,6 @@ void runBox(QMessageBox::Icon icon, const QString &text)
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    // Long texts wrap instead of widening the box off the screen.
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        label->setWordWrap(true);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -73,7 +74,6 @@ private slots:
         QString title, text;
         int icon = -1;
         QStringList buttons;
-        bool wraps = false;
         answerRealBox(
             [&](QMessageBox *box) {
                 title = box->windowTitle();
@@ -81,8 +81,6 @@ private slots:
                 icon = box->icon();
                 for (auto *b : box->buttons())
                     buttons << b->text();
-                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-                    wraps = label->wordWrap();
             },
             Qt::Key(key));
         showMessage(QStringLiteral("Musíte vybrat typ nádoby"));
@@ -90,7 +88,23 @@ private slots:
         QCOMPARE(text, QStringLiteral("Musíte vybrat typ nádoby"));
         QCOMPARE(icon, int(QMessageBox::NoIcon));
         QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    void longMessageWrapsInsideTheScreen()
+    {
+        test::Watchdog watchdog(10000);
+        bool wraps = false;
+        bool fits = false;
+        answerRealBox(
+            [&](QMessageBox *box) {
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                    wraps = label->wordWrap();
+                fits = box->width() <= box->screen()->availableGeometry().width();
+            },
+            Qt::Key_Return);
+        showMessage(QStringLiteral("Součet C a P musí dát počet obyvatel ").repeated(12));
         QVERIFY(wraps);
+        QVERIFY(fits);
     }
 
     void errorBoxHasTheStopIconAndThePeriod()
