@@ -1,0 +1,347 @@
+#include "common/numbers.h"
+
+#include "common/failure.h"
+
+#include <QLocale>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace kel {
+
+namespace {
+
+// Stored as a plain code unit so that a conversion on another thread never
+// sees a half-written value.
+std::atomic<char16_t> g_separator{u'.'};
+
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+[[noreturn]] void failInteger(const QString &text)
+{
+    // Concatenated, not arg(): the field's text may itself contain "%1".
+    throw Failure(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+}
+
+[[noreturn]] void failFloat(const QString &text)
+{
+    throw Failure(QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value"));
+}
+
+// The application switches the C library to the user's locale at start, and
+// under a comma locale strtold stops at the '.'. All C-level conversions go
+// through this one "C" locale instead, whatever the process locale is.
+locale_t cLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+Extended cStrToExtended(const std::string &s)
+{
+    return strtold_l(s.c_str(), nullptr, cLocale());
+}
+
+// The long double nearest to 10^k, k >= 0. Up to 10^27 the power is exact
+// (5^27 still fits the 64-bit mantissa), so plain multiplication gives it;
+// beyond, repeated multiplication would accumulate error, so let the C
+// library round the decimal once.
+Extended powerOfTen(int k)
+{
+    if (k <= 27) {
+        Extended p = 1;
+        for (int i = 0; i < k; ++i)
+            p *= 10;
+        return p;
+    }
+    return cStrToExtended("1e" + std::to_string(k));
+}
+
+// The decimal digits of 5^m, for building 10^k * 2^-m as a decimal string.
+std::string powerOfFiveDigits(int m)
+{
+    std::string digits = "1"; // least significant digit first
+    for (int i = 0; i < m; ++i) {
+        int carry = 0;
+        for (char &d : digits) {
+            const int v = (d - '0') * 5 + carry;
+            d = static_cast<char>('0' + v % 10);
+            carry = v / 10;
+        }
+        while (carry > 0) {
+            digits.push_back(static_cast<char>('0' + carry % 10));
+            carry /= 10;
+        }
+    }
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+// The powers past 10^4932 do not exist as long doubles, yet the smallest
+// subnormals need them. Scaling x by 2^m is exact, and the nearest long
+// double to 10^k * 2^-m carries the same 64-bit significand as the nearest
+// to 10^k, so this product rounds exactly like x * P(k) would with an
+// unbounded exponent.
+constexpr int kSplitShift = 256;
+constexpr int kLargestPlainPower = 4900;
+
+Extended scaleUp(Extended x, int k)
+{
+    if (k <= kLargestPlainPower)
+        return x * powerOfTen(k);
+    static const std::string fiveDigits = powerOfFiveDigits(kSplitShift);
+    // 10^k * 2^-m == 5^m * 10^(k-m)
+    const Extended q = cStrToExtended(fiveDigits + "e" + std::to_string(k - kSplitShift));
+    return std::ldexp(x, kSplitShift) * q;
+}
+
+// x scaled so that, for the right e, it lies in [10^17, 10^18), rounded to an
+// integer with ties to even.
+Extended scaledDigits(Extended x, int e)
+{
+    const Extended y = (17 - e >= 0) ? scaleUp(x, 17 - e) : x / powerOfTen(e - 17);
+    return std::nearbyint(y);
+}
+
+} // namespace
+
+std::int32_t strToInt(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+
+    while (p != end && *p == u' ')
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+        negative = *p == u'-';
+        ++p;
+    }
+
+    bool hex = false;
+    if (p != end && (*p == u'$' || *p == u'x' || *p == u'X')) {
+        hex = true;
+        ++p;
+    } else if (end - p >= 2 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) {
+        hex = true;
+        p += 2;
+    }
+
+    if (p == end)
+        failInteger(text);
+
+    if (hex) {
+        if (end - p > 8)
+            failInteger(text);
+        std::uint32_t value = 0;
+        for (; p != end; ++p) {
+            const int digit = hexValue(*p);
+            if (digit < 0)
+                failInteger(text);
+            value = (value << 4) | static_cast<std::uint32_t>(digit);
+        }
+        if (negative)
+            value = 0u - value;
+        return static_cast<std::int32_t>(value);
+    }
+
+    // Accumulated in 64 bits and stopped as soon as it leaves the 32-bit
+    // range, so any number of digits is safe.
+    constexpr std::int64_t limit = 2147483648LL;
+    std::int64_t magnitude = 0;
+    for (; p != end; ++p) {
+        if (!isAsciiDigit(*p))
+            failInteger(text);
+        magnitude = magnitude * 10 + (*p - u'0');
+        if (magnitude > limit)
+            failInteger(text);
+    }
+    if (!negative && magnitude == limit)
+        failInteger(text);
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+Extended strToFloat(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *end = p + text.size();
+    const char16_t separator = g_separator.load(std::memory_order_relaxed);
+
+    while (p != end && *p == u' ')
+        ++p;
+    while (end != p && end[-1] == u' ')
+        --end;
+
+    bool negative = false;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+        negative = *p == u'-';
+        ++p;
+    }
+
+    std::string digits; // integer and fraction digits together
+    std::int64_t intDigits = 0;
+    for (; p != end && isAsciiDigit(*p); ++p, ++intDigits)
+        digits.push_back(static_cast<char>(*p));
+    bool hasSeparator = false;
+    if (p != end && *p == separator) {
+        hasSeparator = true;
+        ++p;
+        for (; p != end && isAsciiDigit(*p); ++p)
+            digits.push_back(static_cast<char>(*p));
+    }
+    if (digits.empty() && !hasSeparator)
+        failFloat(text);
+
+    // Saturated far beyond anything that can matter, so that an absurdly long
+    // exponent cannot overflow; the range checks below then decide it.
+    constexpr std::int64_t exponentCap = 1000000000000000LL;
+    std::int64_t exponent = 0;
+    if (p != end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == u'+' || *p == u'-')) {
+            negativeExponent = *p == u'-';
+            ++p;
+        }
+        for (; p != end && isAsciiDigit(*p); ++p) {
+            if (exponent < exponentCap)
+                exponent = exponent * 10 + (*p - u'0');
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (p != end)
+        failFloat(text);
+
+    const Extended zero = negative ? -0.0L : 0.0L;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return zero;
+
+    // Written as 0.ddd * 10^scientific with the leading zeros gone, the
+    // decision for far-out exponents needs no conversion at all: 1E4940 is
+    // past the largest value, 1E-4960 below half the smallest subnormal.
+    const std::int64_t scientific = intDigits - static_cast<std::int64_t>(first) + exponent;
+    if (scientific > 4940)
+        failFloat(text);
+    if (scientific < -4960)
+        return zero;
+
+    std::string c;
+    c.reserve(digits.size() - first + 16);
+    if (negative)
+        c.push_back('-');
+    c += "0.";
+    c.append(digits, first, std::string::npos);
+    c.push_back('E');
+    c += std::to_string(scientific);
+
+    errno = 0;
+    const Extended value = cStrToExtended(c);
+    if (errno == ERANGE && std::isinf(value))
+        failFloat(text);
+    // Underflow keeps what the conversion gave: 0 or the nearest subnormal.
+    return value;
+}
+
+QString floatToStr(Extended value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    const Extended x = std::fabs(value);
+    int e = static_cast<int>(std::floor(std::log10(x)));
+
+    // Eighteen digits first, then fifteen: the displayed figure is the
+    // rounding of the 18-digit rounding, not of the exact binary value.
+    constexpr Extended low = 100000000000000000.0L;   // 10^17
+    constexpr Extended high = 1000000000000000000.0L; // 10^18
+    Extended y = scaledDigits(x, e);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (y >= high)
+            ++e;
+        else if (y < low)
+            --e;
+        else
+            break;
+        y = scaledDigits(x, e);
+    }
+
+    const auto eighteen = static_cast<std::uint64_t>(y);
+    std::uint64_t fifteen = eighteen / 1000;
+    if (eighteen % 1000 >= 500)
+        ++fifteen;
+    if (fifteen == 1000000000000000ULL) {
+        fifteen = 100000000000000ULL;
+        ++e;
+    }
+
+    std::string digits = std::to_string(fifteen);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    const QChar separator(g_separator.load(std::memory_order_relaxed));
+    QString out;
+    out.reserve(32);
+    if (value < 0)
+        out += QLatin1Char('-');
+
+    const auto n = static_cast<int>(digits.size());
+    if (e >= -4 && e <= 14) {
+        if (e >= 0) {
+            for (int i = 0; i <= e; ++i)
+                out += QLatin1Char(i < n ? digits[i] : '0');
+            if (n > e + 1) {
+                out += separator;
+                out += QLatin1String(digits.data() + e + 1, n - e - 1);
+            }
+        } else {
+            out += QLatin1Char('0');
+            out += separator;
+            for (int i = 0; i < -e - 1; ++i)
+                out += QLatin1Char('0');
+            out += QLatin1String(digits.data(), n);
+        }
+    } else {
+        out += QLatin1Char(digits[0]);
+        if (n > 1) {
+            out += separator;
+            out += QLatin1String(digits.data() + 1, n - 1);
+        }
+        out += QLatin1Char('E');
+        if (e < 0)
+            out += QLatin1Char('-');
+        out += QString::number(std::abs(e));
+    }
+    return out;
+}
+
+QChar decimalSeparator() { return QChar(g_separator.load(std::memory_order_relaxed)); }
+
+void setDecimalSeparator(QChar separator) { g_separator.store(separator.unicode(), std::memory_order_relaxed); }
+
+void readDecimalSeparatorFromLocale()
+{
+    const QString point = QLocale::system().decimalPoint();
+    setDecimalSeparator(point.isEmpty() ? QChar(u'.') : point.at(0));
+}
+
+} // namespace kel
