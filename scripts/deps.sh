@@ -3,7 +3,7 @@
 # what is missing, so running it again is cheap.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libbenchmark-dev fonts-dejavu-core "$@")
+packages=(build-essential cmake qt6-base-dev libbenchmark-dev fonts-dejavu-core locales desktop-file-utils appstream "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -11,16 +11,25 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The tests read and write numbers under a Czech locale too.
+need_locale=0
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || need_locale=1
+
+[ ${#missing[@]} -eq 0 ] && [ "$need_locale" -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null; then
   sudo=(sudo)
 else
-  echo "Missing packages: ${missing[*]} (run as root or install sudo)" >&2
+  echo "Missing: ${missing[*]} ${need_locale:+cs_CZ.UTF-8 locale} (run as root or install sudo)" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "$need_locale" -eq 1 ]; then
+  "${sudo[@]}" localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+fi

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace kel {
 
@@ -58,8 +59,12 @@ std::int32_t ceil32(Extended value)
 std::int64_t ceil64(Extended value)
 {
     const std::int64_t whole = truncToInt64(value);
-    if (value - static_cast<Extended>(whole) > 0)
-        return whole + 1; // whole < 2^63 - 1 here, since value < 2^63
+    if (value - static_cast<Extended>(whole) > 0) {
+        // 2^63 - 0.5 is an extended value: its ceiling leaves the range.
+        if (whole == std::numeric_limits<std::int64_t>::max())
+            throw Failure(failure_text::invalidOperation);
+        return whole + 1;
+    }
     return whole;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVariant>
 
 namespace kel {
 
@@ -341,14 +342,43 @@ QString TSaveDialog::runSystemDialog()
 
 // ---------------------------------------------------------------- tab order
 
+namespace {
+
+// A container (a group box) takes no focus itself, and Qt ignores a tab-order
+// link that names one; its own tab stops stand in for it.
+const char *const firstStopProperty = "kelvoraFirstTabStop";
+const char *const lastStopProperty = "kelvoraLastTabStop";
+
+QWidget *stopProperty(QWidget *w, const char *name)
+{
+    QWidget *stop = qobject_cast<QWidget *>(w->property(name).value<QObject *>());
+    return stop ? stop : w;
+}
+
+} // namespace
+
 void tabOrder(std::initializer_list<QWidget *> controls)
 {
+    if (controls.size() == 0)
+        return;
     QWidget *previous = nullptr;
     for (QWidget *w : controls) {
         if (previous)
-            QWidget::setTabOrder(previous, w);
+            QWidget::setTabOrder(stopProperty(previous, lastStopProperty), stopProperty(w, firstStopProperty));
         previous = w;
     }
+    QWidget *parent = (*controls.begin())->parentWidget();
+    if (!parent)
+        return;
+    parent->setProperty(firstStopProperty,
+                        QVariant::fromValue<QObject *>(stopProperty(*controls.begin(), firstStopProperty)));
+    parent->setProperty(lastStopProperty, QVariant::fromValue<QObject *>(stopProperty(previous, lastStopProperty)));
+}
+
+QWidget *firstTabStop(QWidget *parent)
+{
+    QWidget *stop = stopProperty(parent, firstStopProperty);
+    return stop == parent ? nullptr : stop;
 }
 
 } // namespace kel

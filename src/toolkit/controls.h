@@ -162,7 +162,10 @@ private:
 };
 
 // Chains the tab order of sibling controls, given in their tab index order.
+// A group box in the list stands for its own chain, set up before it.
 void tabOrder(std::initializer_list<QWidget *> controls);
+// The first tab stop set up by tabOrder for the children of parent.
+QWidget *firstTabStop(QWidget *parent);
 
 // Whether a control is shown within its window (independent of whether the
 // window itself is in view).

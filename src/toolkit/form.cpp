@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include "toolkit/application.h"
+#include "toolkit/controls.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -36,9 +37,15 @@ void TForm::Show()
 {
     if (!isVisible()) {
         runHandler([this] { FormShow(); });
-        if (!framed_)
+        const bool first = !framed_;
+        if (first)
             placeOnScreen();
         show();
+        // A window opens on its first tab stop, later on the control the
+        // user left it on.
+        if (first)
+            if (QWidget *stop = firstTabStop(this); stop && !focusWidget())
+                stop->setFocus(Qt::TabFocusReason);
     }
     raise();
     activateWindow();

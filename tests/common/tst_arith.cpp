@@ -214,6 +214,8 @@ void TstArith::ceil64_data()
     QTest::newRow("negative fraction") << -1.5L << qint64(-1) << ok;
     QTest::newRow("largest below 2^63") << kTwo63 - 1024 << qint64(9223372036854774784LL) << ok;
     QTest::newRow("2^63") << kTwo63 << qint64(0) << kel::failure_text::invalidOperation;
+    // An extended value whose ceiling is 2^63 itself.
+    QTest::newRow("half below 2^63") << kTwo63 - 0.5L << qint64(0) << kel::failure_text::invalidOperation;
 }
 
 void TstArith::ceil64()

@@ -137,6 +137,14 @@ private slots:
         QCOMPARE(Form3->childAt(inside), static_cast<QWidget *>(Form3->Button4));
     }
 
+    void tabMovesThroughTheMainWindowAsDesigned()
+    {
+        const QList<QWidget *> expected = {Form3->Button1, Form3->Button2, Form3->Button3, Form3->Button5,
+                                           Form3->Button4, Form3->Button6, Form3->Memo1,   Form3->Button7,
+                                           Form3->Button8, Form3->Button9, Form3->obec};
+        QCOMPARE(test::tabCycle(Form3), expected);
+    }
+
     void launchersOpenTheirModule_data()
     {
         QTest::addColumn<int>("launcher");

@@ -96,6 +96,21 @@ void typeInto(QLineEdit *edit, const QString &text)
         typeKeys(edit, text);
 }
 
+QList<QWidget *> tabCycle(QWidget *window)
+{
+    QList<QWidget *> out;
+    QWidget *start = window->focusWidget();
+    if (!start)
+        return out;
+    QWidget *current = start;
+    do {
+        out << current;
+        QTest::keyClick(current, Qt::Key_Tab);
+        current = window->focusWidget();
+    } while (current && current != start && out.size() < 100);
+    return out;
+}
+
 QList<QWidget *> visibleWindows()
 {
     QList<QWidget *> out;

@@ -35,6 +35,10 @@ void typeKeys(QWidget *widget, const QString &text);
 // Replaces the text of an edit field as a user would: select all, type.
 void typeInto(QLineEdit *edit, const QString &text);
 
+// The controls that take the focus, in order, as Tab presses move it round
+// the window once, starting where the window put it when it opened.
+QList<QWidget *> tabCycle(QWidget *window);
+
 // The top-level windows now visible, in no particular order.
 QList<QWidget *> visibleWindows();
 
