@@ -1,0 +1,28 @@
+#include "bro/bro_model.h"
+
+#include "common/arith.h"
+
+namespace kel {
+
+Extended broTotal(const BroInputs &in)
+{
+    // One addition per statement: rounding makes the sum depend on its order,
+    // and a product is formed only when the sum reaches it.
+    Ext total = Ext(in.zahrady) * in.zahrady2;
+    total = total + Ext(in.parky) * in.parky2;
+    total = total + Ext(in.hriste) * in.hriste2;
+    total = total + Ext(in.louky) * in.louky2;
+    total = total + Ext(in.pastviny) * in.pastviny2;
+    total = total + in.drevo;
+    total = total + in.zelen;
+    total = total + in.osthm;
+    total = total + Ext(in.ostploch) * in.ostpl2;
+    return total.value();
+}
+
+QString broResultText(double totalTons)
+{
+    return QStringLiteral("Množství BRO je: ") + floatToStr(static_cast<Extended>(totalTons)) + QStringLiteral(" tun.");
+}
+
+} // namespace kel

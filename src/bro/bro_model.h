@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/numbers.h"
+
+#include <QString>
+
+namespace kel {
+
+// The fifteen figures of one BRO calculation, already converted: the areas
+// (ha) of Form4 with the yields (t/ha) of Form8, and the three masses (t).
+struct BroInputs {
+    Extended zahrady = 0;
+    Extended zahrady2 = 0;
+    Extended parky = 0;
+    Extended parky2 = 0;
+    Extended hriste = 0;
+    Extended hriste2 = 0;
+    Extended louky = 0;
+    Extended louky2 = 0;
+    Extended pastviny = 0;
+    Extended pastviny2 = 0;
+    Extended drevo = 0;
+    Extended zelen = 0;
+    Extended osthm = 0;
+    Extended ostploch = 0;
+    Extended ostpl2 = 0;
+};
+
+// The total in tonnes, in extended precision, accumulated strictly left to
+// right: each area times the yield of its own row, the three masses as they
+// are, the other areas last. Throws the overflow failure.
+Extended broTotal(const BroInputs &in);
+
+// "Množství BRO je: <total> tun." with the number text of the stored total.
+QString broResultText(double totalTons);
+
+} // namespace kel
