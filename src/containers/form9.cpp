@@ -1,11 +1,173 @@
 #include "containers/form9.h"
 
+#include "containers/containers_model.h"
+#include "containers/form6.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
 
+#include <QStringList>
+#include <initializer_list>
+
 namespace kel {
 
-TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 486, 410) {}
+ContainerCountValues containerCountValues;
+
+namespace {
+// The last item of each list stands for an own value typed beside it.
+constexpr int ownContainerPickups = 3;
+constexpr int ownBinPickups = 2;
+
+QString chosenText(const TComboBox *list, int ownIndex, const TEdit *own)
+{
+    return list->ItemIndex() == ownIndex ? own->Text() : list->Item(list->ItemIndex());
+}
+
+void setShown(std::initializer_list<QWidget *> controls, bool shown)
+{
+    for (QWidget *control : controls)
+        control->setVisible(shown);
+}
+} // namespace
+
+TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 486, 410)
+{
+    containerCountValues = ContainerCountValues{};
+    buildHeader();
+    buildPickups();
+    buildAmounts();
+    buildButtons();
+    tabOrder({ComboBox1, ComboBox2, Edit1, Edit2, Button1, Edit3, Edit4, Button2});
+}
+
+void TForm9::buildHeader()
+{
+    Label5 = new TLabel(this, 91, 24, 288, 29, QStringLiteral("Výpočet počtu nádob 2/2"));
+    Label5->setTitleFont(23);
+    Label1 = new TLabel(this, 32, 80, 91, 13, QStringLiteral("Počet svozů za rok"));
+}
+
+void TForm9::buildPickups()
+{
+    Label10 = new TLabel(this, 352, 96, 57, 13, QStringLiteral("Vlastí objem"));
+    Label10->hide();
+    Label2 = new TLabel(this, 32, 128, 48, 13, QStringLiteral("Kontejner "));
+    Label2->hide();
+    ComboBox1 = new TComboBox(this, 120, 120, 145, 21,
+                              {QStringLiteral("12"), QStringLiteral("18"), QStringLiteral("24"),
+                               QStringLiteral("Vlastní hodnota")},
+                              0);
+    ComboBox1->hide();
+    Edit1 = new TEdit(this, 304, 120, 121, 21, QStringLiteral("0"));
+    Edit1->hide();
+    Label3 = new TLabel(this, 32, 160, 76, 13, QStringLiteral("Sběrná nádoba "));
+    Label3->hide();
+    ComboBox2 = new TComboBox(this, 120, 152, 145, 21,
+                              {QStringLiteral("52"), QStringLiteral("26"), QStringLiteral("Vlastní hodnota")}, 0);
+    ComboBox2->hide();
+    Edit2 = new TEdit(this, 304, 152, 121, 21, QStringLiteral("0"));
+    Edit2->hide();
+    Label11 = new TLabel(this, 352, 184, 57, 13, QStringLiteral("Vlastí objem"));
+    Label11->hide();
+    ComboBox1->onChange(this, &TForm9::ComboBox1Change);
+    ComboBox2->onChange(this, &TForm9::ComboBox2Change);
+}
+
+void TForm9::buildAmounts()
+{
+    Label4 = new TLabel(this, 32, 200, 264, 13, QStringLiteral("Zadejte požadované množství odpadu pro odvoz za rok"));
+    Label6 = new TLabel(this, 32, 240, 59, 13, QStringLiteral("Kontejnerem"));
+    Label6->hide();
+    Edit3 = new TEdit(this, 136, 232, 121, 21, QStringLiteral("0"));
+    Edit3->hide();
+    Label8 = new TLabel(this, 272, 240, 15, 13, QStringLiteral("tun"));
+    Label8->hide();
+    Label7 = new TLabel(this, 32, 272, 85, 13, QStringLiteral("Sběrnou nádobou"));
+    Label7->hide();
+    Edit4 = new TEdit(this, 136, 264, 121, 21, QStringLiteral("0"));
+    Edit4->hide();
+    Label9 = new TLabel(this, 272, 272, 15, 13, QStringLiteral("tun"));
+    Label9->hide();
+}
+
+void TForm9::buildButtons()
+{
+    Button2 = new TButton(this, 32, 328, 75, 25, QStringLiteral("Zpět"));
+    Button1 = new TButton(this, 120, 328, 75, 25, QStringLiteral("Počítat"));
+    Button2->onClick(this, &TForm9::Button2Click);
+    Button1->onClick(this, &TForm9::Button1Click);
+}
+
+void TForm9::FormShow()
+{
+    // A failing conversion ends the show here (the bin step too), leaving
+    // the volume at its earlier value; "Počítat" then refuses to count.
+    if (Form6->CheckBox1->Checked()) {
+        setShown({ComboBox1, Edit3, Label2, Label6, Label8}, true);
+        containerCountValues.containerVolume = strToFloat(containerTypeValues.containerVolumeText);
+    } else {
+        setShown({ComboBox1, Edit3, Label2, Label6, Label8}, false);
+    }
+
+    if (Form6->CheckBox2->Checked()) {
+        setShown({ComboBox2, Edit4, Label3, Label7, Label9}, true);
+        containerCountValues.binVolume = strToFloat(containerTypeValues.binVolumeText);
+    } else {
+        setShown({ComboBox2, Edit4, Label3, Label7, Label9}, false);
+    }
+}
+
+void TForm9::ComboBox1Change()
+{
+    const bool own = ComboBox1->ItemIndex() == ownContainerPickups;
+    Edit1->setVisible(own);
+    Label10->setVisible(own);
+}
+
+void TForm9::ComboBox2Change()
+{
+    const bool own = ComboBox2->ItemIndex() == ownBinPickups;
+    Edit2->setVisible(own);
+    Label11->setVisible(own);
+}
+
+void TForm9::Button1Click()
+{
+    // Everything is converted and divided before anything is logged, so a
+    // failure in the bin step leaves no container line behind that a
+    // corrected click would log a second time.
+    ContainerCountValues counted = containerCountValues;
+    QStringList lines;
+
+    if (Form6->CheckBox1->Checked()) {
+        // Converted again rather than taken from the show: when the show
+        // could not convert the chosen text, the volume still held is one of
+        // an earlier visit and must not be counted with.
+        counted.containerVolume = strToFloat(containerTypeValues.containerVolumeText);
+        counted.containerPickups = strToFloat(chosenText(ComboBox1, ownContainerPickups, Edit1));
+        counted.containerQuotient =
+            containerQuotient(strToFloat(Edit3->Text()), counted.containerPickups, counted.containerVolume);
+        lines << containerCountLine(vesselCount(counted.containerQuotient));
+    }
+
+    if (Form6->CheckBox2->Checked()) {
+        counted.binVolume = strToFloat(containerTypeValues.binVolumeText);
+        counted.binPickups = strToFloat(chosenText(ComboBox2, ownBinPickups, Edit2));
+        counted.binQuotient = binQuotient(strToFloat(Edit4->Text()), counted.binPickups, counted.binVolume);
+        lines << binCountLine(vesselCount(counted.binQuotient));
+    }
+
+    containerCountValues = counted;
+    for (const QString &line : lines)
+        Form3->vysledek(line);
+    Hide();
+    Form3->Show();
+}
+
+void TForm9::Button2Click()
+{
+    Form6->Show();
+    Hide();
+}
 
 void TForm9::FormClose() { Form3->Show(); }
 

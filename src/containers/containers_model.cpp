@@ -1,0 +1,29 @@
+#include "containers/containers_model.h"
+
+#include "common/arith.h"
+
+namespace kel {
+
+Extended containerQuotient(Extended tonnes, Extended pickups, Extended volume)
+{
+    return (Ext(tonnes) / pickups / containerDensity / volume).value();
+}
+
+Extended binQuotient(Extended tonnes, Extended pickups, Extended volume)
+{
+    return (Ext(tonnes) / pickups / binDensity * litresPerCubicMetre / volume).value();
+}
+
+std::int64_t vesselCount(Extended quotient) { return ceil64(quotient); }
+
+QString containerCountLine(std::int64_t count)
+{
+    return QStringLiteral("Počet kontejnerů za dané období bude: ") + floatToStr(static_cast<Extended>(count));
+}
+
+QString binCountLine(std::int64_t count)
+{
+    return QStringLiteral("Počet sběrných nádob za dané období bude: ") + floatToStr(static_cast<Extended>(count));
+}
+
+} // namespace kel
