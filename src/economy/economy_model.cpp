@@ -1,0 +1,30 @@
+#include "economy/economy_model.h"
+
+#include "common/arith.h"
+
+namespace kel {
+
+namespace {
+
+// A product of two 32-bit values needs at most 63 bits with its sign.
+std::int64_t exactProduct(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b);
+}
+
+} // namespace
+
+Extended vesselCost(std::int32_t bins, std::int32_t binPrice, std::int32_t containers, std::int32_t containerPrice)
+{
+    // The sum of two such products can reach 2^63, one past the 64-bit
+    // range; the extended type's 64-bit mantissa holds every such sum exactly.
+    return (Ext::fromInt(exactProduct(bins, binPrice)) + Ext::fromInt(exactProduct(containers, containerPrice)))
+        .value();
+}
+
+Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre)
+{
+    return static_cast<Extended>(exactProduct(kilometres, pricePerKilometre));
+}
+
+} // namespace kel
