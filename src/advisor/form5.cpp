@@ -23,6 +23,7 @@ TForm5::TForm5() : TForm(QStringLiteral("Návrh systému sběru biomasy"), 396, 
     Button2 = new TButton(this, 32, 296, 75, 25, QStringLiteral("Zpět"));
     Button2->onClick(this, &TForm5::Button2Click);
     tabOrder({Button2, ComboBox1});
+    Label2->describes(ComboBox1);
 }
 
 void TForm5::buildChoice()

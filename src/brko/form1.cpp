@@ -17,6 +17,9 @@ TForm1::TForm1() : TForm(QStringLiteral("Logistika pro Kelvora"), 402, 295, 467,
     buildInputs();
     buildActions();
     tabOrder({pocetobyvatel, c, p, calculate, CheckBox1, Button1});
+    Label1->describes(pocetobyvatel);
+    Label2->describes(c);
+    Label3->describes(p);
     FormCreate();
 }
 

@@ -16,6 +16,11 @@ TForm2::TForm2() : TForm(QStringLiteral("Modelování faktorů pro Kelvora"), 29
     Button2 = new TButton(this, 24, 200, 137, 25, QStringLiteral("Pokračovat k výpočtu"));
     Button2->onClick(this, &TForm2::Button2Click);
     tabOrder({vysledek, vysledekkg, biotun, biovyteznost, objem, Button2});
+    Label7->describes(vysledek);
+    Label13->describes(vysledekkg);
+    Label14->describes(biotun);
+    Label16->describes(objem);
+    Label15->describes(biovyteznost);
 }
 
 void TForm2::buildTotals()

@@ -17,6 +17,15 @@ TForm4::TForm4() : TForm(QStringLiteral("Výpočet množství BRO"), 318, 234, 6
     buildAreas();
     buildMasses();
     tabOrder({Button1, Button2, zahrady, parky, hriste, louky, pastviny, ostploch, drevo, zelen, osthm});
+    Label2->describes(zahrady);
+    Label3->describes(parky);
+    Label4->describes(hriste);
+    Label6->describes(louky);
+    Label7->describes(pastviny);
+    Label8->describes(ostploch);
+    Label16->describes(drevo);
+    Label17->describes(zelen);
+    Label18->describes(osthm);
 }
 
 void TForm4::buildHeader()

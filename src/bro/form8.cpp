@@ -21,6 +21,12 @@ TForm8::TForm8() : TForm(QStringLiteral("Výpočet množství BRO"), 340, 144, 6
     buildHeader();
     buildRows();
     tabOrder({Button1, Button2, zahrady2, parky2, hriste2, louky2, pastviny2, ostpl2});
+    Label2->describes(zahrady2);
+    Label3->describes(parky2);
+    Label4->describes(hriste2);
+    Label6->describes(louky2);
+    Label7->describes(pastviny2);
+    Label8->describes(ostpl2);
 }
 
 void TForm8::buildHeader()

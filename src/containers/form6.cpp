@@ -23,6 +23,10 @@ TForm6::TForm6() : TForm(QStringLiteral("Výpočet počtu nádob"), 395, 222, 48
     buildBinRow();
     buildButtons();
     tabOrder({Button1, Button2, CheckBox1, CheckBox2, ComboBox1, Edit1, ComboBox2, Edit2});
+    Label2->describes(ComboBox1);
+    Label4->describes(Edit1);
+    Label3->describes(ComboBox2);
+    Label6->describes(Edit2);
 }
 
 void TForm6::buildHeader()

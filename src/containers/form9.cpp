@@ -37,6 +37,12 @@ TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 48
     buildAmounts();
     buildButtons();
     tabOrder({ComboBox1, ComboBox2, Edit1, Edit2, Button1, Edit3, Edit4, Button2});
+    Label2->describes(ComboBox1);
+    Label10->describes(Edit1);
+    Label3->describes(ComboBox2);
+    Label11->describes(Edit2);
+    Label6->describes(Edit3);
+    Label7->describes(Edit4);
 }
 
 void TForm9::buildHeader()

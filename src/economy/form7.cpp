@@ -38,6 +38,13 @@ TForm7::TForm7() : TForm(QStringLiteral("Výpočet ekonomické rozvahy"), 397, 2
     buildFields();
     buildButtons();
     tabOrder({Button1, Button2, ComboBox1, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6});
+    Label8->describes(ComboBox1);
+    Label1->describes(Edit1);
+    Label2->describes(Edit2);
+    Label3->describes(Edit3);
+    Label4->describes(Edit4);
+    Label6->describes(Edit5);
+    Label7->describes(Edit6);
 }
 
 void TForm7::buildChoice()

@@ -25,7 +25,7 @@ void TForm3::buildHeader()
     Label3 = new TLabel(this, 48, 96, 197, 13, QStringLiteral("Prosím vyberte modul, který se má počítat"));
     Label4 = new TLabel(this, 424, 96, 146, 13, QStringLiteral("Zadejte název obce (volitelné):"));
     obec = new TEdit(this, 584, 88, 121, 21);
-    Label4->setBuddy(obec);
+    Label4->describes(obec);
 }
 
 void TForm3::buildLaunchers()
@@ -52,7 +52,7 @@ void TForm3::buildLog()
 {
     Label2 = new TLabel(this, 408, 144, 42, 13, QStringLiteral("Výsledky"));
     Memo1 = new TMemo(this, 408, 160, 321, 161);
-    Label2->setBuddy(Memo1);
+    Label2->describes(Memo1);
     Button7 = new TButton(this, 408, 328, 129, 25, QStringLiteral("Smazat výsledky"));
     Button9 = new TButton(this, 544, 328, 129, 25, QStringLiteral("Smazat poslední výsledek"));
     Button8 = new TButton(this, 408, 360, 129, 25, QStringLiteral("Uložit výsledky jako TXT"));

@@ -44,6 +44,15 @@ void TLabel::setTitleFont(int pixelHeight)
         adjustSize();
 }
 
+void TLabel::describes(QWidget *field)
+{
+    setBuddy(field);
+    QString name = text().trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    field->setAccessibleName(name);
+}
+
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text)

@@ -27,6 +27,9 @@ public:
     void setCaption(const QString &caption);
     // The bold title style of the windows: bold at the given pixel height.
     void setTitleFont(int pixelHeight);
+    // Makes this label the name of the field beside it, for screen readers
+    // (and for its mnemonic, should it get one).
+    void describes(QWidget *field);
 
 private:
     bool autoSize_ = false;

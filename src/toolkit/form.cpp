@@ -44,14 +44,29 @@ void TForm::Show()
         // A window opens on its first tab stop, later on the control the
         // user left it on.
         if (first)
-            if (QWidget *stop = firstTabStop(this); stop && !focusWidget())
-                stop->setFocus(Qt::TabFocusReason);
+            focusFirstTabStop();
     }
     raise();
     activateWindow();
 }
 
 void TForm::Hide() { hide(); }
+
+void TForm::focusFirstTabStop()
+{
+    QWidget *stop = firstTabStop(this);
+    if (!stop || focusWidget())
+        return;
+    // The designed first stop may be hidden at the moment: take the next one.
+    for (QWidget *w = stop; w && w != this; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (w->nextInFocusChain() == stop)
+            break;
+    }
+}
 
 void TForm::closeEvent(QCloseEvent *event)
 {

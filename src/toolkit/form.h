@@ -43,6 +43,7 @@ protected:
 
 private:
     void placeOnScreen();
+    void focusFirstTabStop();
 
     QRect designed_;
     bool mainForm_ = false;

@@ -13,7 +13,9 @@
 #include "shell/windowset.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -143,6 +145,23 @@ private slots:
                                            Form3->Button4, Form3->Button6, Form3->Memo1,   Form3->Button7,
                                            Form3->Button8, Form3->Button9, Form3->obec};
         QCOMPARE(test::tabCycle(Form3), expected);
+    }
+
+    void everyFieldIsNamedByItsLabel()
+    {
+        for (TForm *form : allForms()) {
+            const auto fields = form->findChildren<QWidget *>();
+            for (QWidget *w : fields) {
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w))
+                    continue;
+                if (qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue; // a list's own text field
+                QVERIFY2(!w->accessibleName().isEmpty(),
+                         qPrintable(form->windowTitle() + QStringLiteral(": ") + w->objectName()));
+            }
+        }
+        QCOMPARE(Form3->obec->accessibleName(), QStringLiteral("Zadejte název obce (volitelné)"));
+        QCOMPARE(Form1->pocetobyvatel->accessibleName(), QStringLiteral("Počet obyvatel"));
     }
 
     void launchersOpenTheirModule_data()
