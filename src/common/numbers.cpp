@@ -340,7 +340,18 @@ void setDecimalSeparator(QChar separator) { g_separator.store(separator.unicode(
 
 void readDecimalSeparatorFromLocale()
 {
-    const QString point = QLocale::system().decimalPoint();
+    // The user's numeric setting, in the order the C library honours it.
+    // Read afresh each time: Qt's system locale is fixed at start-up, and a
+    // settings change must be seen.
+    QLocale locale = QLocale::system();
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) {
+            locale = QLocale(name.section(u'.', 0, 0).section(u'@', 0, 0));
+            break;
+        }
+    }
+    const QString point = locale.decimalPoint();
     setDecimalSeparator(point.isEmpty() ? QChar(u'.') : point.at(0));
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "common/numbers.h"
 #include "toolkit/form.h"
 
 namespace kel {
@@ -34,6 +35,13 @@ void TApplication::Terminate()
 
 bool TApplication::terminateRequested() { return terminateAsked; }
 void TApplication::resetTerminateRequest() { terminateAsked = false; }
+
+bool TApplication::event(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        readDecimalSeparatorFromLocale();
+    return QApplication::event(event);
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

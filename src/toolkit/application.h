@@ -47,6 +47,10 @@ public:
     static void resetTerminateRequest();
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    // A change of the system's settings rereads the decimal separator.
+    bool event(QEvent *event) override;
 };
 
 } // namespace kel

@@ -80,6 +80,7 @@ private slots:
     void textSurvivesRoundTrip_data();
     void textSurvivesRoundTrip();
 
+    void separatorReadFromLocale_data();
     void separatorReadFromLocale();
     void independentOfProcessLocale();
 };
@@ -350,12 +351,37 @@ void TstNumbers::textSurvivesRoundTrip()
     QCOMPARE(kel::floatToStr(kel::strToFloat(text)), text);
 }
 
+void TstNumbers::separatorReadFromLocale_data()
+{
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("lcNumeric");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("czech") << u"cs_CZ.UTF-8"_s << u""_s << u""_s << u","_s;
+    QTest::newRow("english") << u"en_US.UTF-8"_s << u""_s << u""_s << u"."_s;
+    QTest::newRow("german, no code set") << u"de_DE"_s << u""_s << u""_s << u","_s;
+    QTest::newRow("C") << u"C"_s << u""_s << u""_s << u"."_s;
+    QTest::newRow("numeric setting alone") << u""_s << u"cs_CZ.UTF-8"_s << u"en_US.UTF-8"_s << u","_s;
+    QTest::newRow("all settings beat numeric") << u"en_GB.UTF-8"_s << u"cs_CZ.UTF-8"_s << u""_s << u"."_s;
+    QTest::newRow("language only") << u""_s << u""_s << u"cs_CZ.UTF-8"_s << u","_s;
+}
+
 void TstNumbers::separatorReadFromLocale()
 {
+    QFETCH(QString, lcAll);
+    QFETCH(QString, lcNumeric);
+    QFETCH(QString, lang);
+    QFETCH(QString, separator);
+    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC"), qgetenv("LANG")};
+    const char *names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    const QString values[] = {lcAll, lcNumeric, lang};
+    for (int i = 0; i < 3; ++i)
+        values[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], values[i].toUtf8());
     kel::setDecimalSeparator(u'#');
     kel::readDecimalSeparatorFromLocale();
-    const QString point = QLocale::system().decimalPoint();
-    QCOMPARE(kel::decimalSeparator(), point.isEmpty() ? QChar(u'.') : point.at(0));
+    for (int i = 0; i < 3; ++i)
+        saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+    QCOMPARE(QString(kel::decimalSeparator()), separator);
 }
 
 void TstNumbers::independentOfProcessLocale()
