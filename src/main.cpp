@@ -7,6 +7,9 @@
 int main(int argc, char **argv)
 {
     kel::TApplication app(argc, argv);
+#ifdef KELVORA_DESKTOP_ID
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELVORA_DESKTOP_ID));
+#endif
     app.setTitle(kel::applicationTitle);
     kel::readDecimalSeparatorFromLocale();
     kel::WindowSet windows;
