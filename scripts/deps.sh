@@ -3,7 +3,7 @@
 # what is missing, so running it again is cheap.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libbenchmark-dev fonts-dejavu-core locales desktop-file-utils appstream xvfb xdotool x11-utils "$@")
+packages=(build-essential cmake qt6-base-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2 locales desktop-file-utils appstream xvfb xdotool x11-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kel {
 
@@ -14,9 +15,26 @@ BoxHandler &currentHandler()
     return handler;
 }
 
+// Boxes open centred on the screen, still owned by the window in front.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (QScreen *s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
 void runBox(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, applicationTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
+    CentredBox box(icon, applicationTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -16,22 +16,46 @@ namespace kel {
 
 // ---------------------------------------------------------------- TLabel
 
-TLabel::TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption)
-    : QLabel(caption, parent)
+namespace {
+
+// The layout was designed for a font narrower than most fallbacks. A caption
+// that would not fit its designed room is condensed just enough to fit, so
+// no text is cut off and no label runs into the field beside it.
+void condenseToFit(QWidget *w, int room)
 {
-    // Labels size themselves to their text, so a font wider than the
-    // designed one never cuts a caption off.
-    autoSize_ = true;
+    QFont f = w->font();
+    f.setStretch(QFont::Unstretched);
+    w->setFont(f);
+    for (int stretch = 98; stretch >= 70 && w->sizeHint().width() > room; stretch -= 2) {
+        f.setStretch(stretch);
+        w->setFont(f);
+    }
+}
+
+} // namespace
+
+TLabel::TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption)
+    : QLabel(caption, parent), room_(width)
+{
+    // Labels size themselves to their text within their designed room; a
+    // label without a designed width (0) simply fits its text.
     setGeometry(left, top, width, height);
-    if (autoSize_)
-        adjustSize();
+    fit();
+}
+
+void TLabel::fit()
+{
+    if (wordWrap())
+        return;
+    if (room_ > 0)
+        condenseToFit(this, room_);
+    adjustSize();
 }
 
 void TLabel::setCaption(const QString &caption)
 {
     setText(caption);
-    if (autoSize_ && !wordWrap())
-        adjustSize();
+    fit();
 }
 
 void TLabel::setTitleFont(int pixelHeight)
@@ -40,8 +64,7 @@ void TLabel::setTitleFont(int pixelHeight)
     f.setBold(true);
     f.setPixelSize(pixelHeight);
     setFont(f);
-    if (autoSize_)
-        adjustSize();
+    fit();
 }
 
 void TLabel::describes(QWidget *field)
@@ -69,6 +92,7 @@ TButton::TButton(QWidget *parent, int left, int top, int width, int height, cons
     setGeometry(left, top, width, height);
     // Enter presses the focused button, as Space does.
     setAutoDefault(true);
+    condenseToFit(this, width);
 }
 
 // ---------------------------------------------------------------- TCheckBox
@@ -77,6 +101,7 @@ TCheckBox::TCheckBox(QWidget *parent, int left, int top, int width, int height, 
     : QCheckBox(caption, parent)
 {
     setGeometry(left, top, width, height);
+    condenseToFit(this, width);
 }
 
 // ---------------------------------------------------------------- TComboBox
@@ -275,7 +300,13 @@ void TMemo::Add(const QString &line)
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const bool endsWithBreak = document()->lastBlock().text().isEmpty();
-    const QString clean = toDocumentText(line);
+    // One result is one line: a break pasted into the name would split it,
+    // and deleting the last line would then remove only half of it.
+    QString single = line;
+    single.replace(crlf, QStringLiteral(" "));
+    single.replace(u'\r', u' ');
+    single.replace(u'\n', u' ');
+    const QString clean = toDocumentText(single);
     cursor.insertText(endsWithBreak ? clean + u'\n' : u'\n' + clean);
 }
 

@@ -21,7 +21,8 @@ namespace kel {
 class TLabel : public QLabel {
     Q_OBJECT
 public:
-    // width 0: the label fits its text (and grows with it).
+    // The label fits its text within its designed width (condensing the
+    // font if it must); width 0: it fits its text at any width.
     TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption);
     QString Caption() const { return text(); }
     void setCaption(const QString &caption);
@@ -32,7 +33,8 @@ public:
     void describes(QWidget *field);
 
 private:
-    bool autoSize_ = false;
+    void fit();
+    int room_ = 0;
 };
 
 class TEdit : public QLineEdit {

@@ -13,8 +13,16 @@ namespace kel {
 QFont formFont()
 {
     static const QFont font = [] {
-        const QString designed = QStringLiteral("MS Sans Serif");
-        QFont f = QFontDatabase::families().contains(designed) ? QFont(designed) : QFont(QStringLiteral("Sans Serif"));
+        // The designed font, else one with the same metrics as Arial, which
+        // comes closest to it, else the system's sans-serif.
+        const QStringList families = QFontDatabase::families();
+        QString family = QStringLiteral("Sans Serif");
+        for (const QString &candidate : {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")})
+            if (families.contains(candidate)) {
+                family = candidate;
+                break;
+            }
+        QFont f(family);
         f.setStyleHint(QFont::SansSerif);
         f.setPixelSize(11);
         return f;

@@ -76,12 +76,19 @@ Watchdog::~Watchdog() { delete timer_; }
 
 void typeKeys(QWidget *widget, const QString &text)
 {
-    for (QChar c : text) {
-        if (c.unicode() < 128) {
+    // One key event per character as a keyboard sends it: a surrogate pair
+    // is one character; control characters go as their text, which
+    // QTest::keyClick refuses.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString key(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            key += text.at(++i);
+        const QChar c = key.at(0);
+        if (key.size() == 1 && c.unicode() >= 0x20 && c.unicode() < 0x7F) {
             QTest::keyClick(widget, c.toLatin1());
         } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, key, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, key, Qt::NoModifier);
         }
     }
 }

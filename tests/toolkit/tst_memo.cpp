@@ -32,6 +32,13 @@ private slots:
         QTest::newRow("typed, final break") << "x\r\n" << "x\r\na\r\n";
         QTest::newRow("empty line typed") << "\r\n" << "\r\na\r\n";
     }
+
+    void addKeepsOneResultOnOneLine()
+    {
+        memo->Add(QStringLiteral("Dolní\r\nVes: x\ny\rz"));
+        QCOMPARE(memo->Text(), QStringLiteral("Dolní Ves: x y z\r\n"));
+        QCOMPARE(memo->Count(), 1);
+    }
     void addPutsEachLineAfterTheLast()
     {
         QFETCH(QString, before);
