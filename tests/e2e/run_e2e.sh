@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# End-to-end run of the real kelvora executable in a private X server (Xvfb,
+# no window manager), driven only by X input events through xdotool: clicks
+# at the controls' designed positions, typed text and keys. A planner's
+# session under a Czech locale goes through every computing module, a
+# rejected input, a field that does not convert, the advisor, "Smazat
+# poslední výsledek" and a save through the real save dialog; the saved
+# file's bytes must equal the expected Windows-1250 text.
+#
+# Usage: run_e2e.sh path/to/kelvora     (XL_KEEP_TMP=1 keeps the scratch folder)
+set -euo pipefail
+
+program="$(realpath "${1:?usage: run_e2e.sh path/to/kelvora}")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/e2e/xlib.sh
+source "$here/xlib.sh"
+
+for tool in Xvfb xdotool xwininfo; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "e2e: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
+
+started=$(xl_now_ms)
+xl_install_traps
+xl_make_tmp
+xl_start_xvfb
+xl_start_kelvora "$program" cs_CZ.UTF-8
+
+# Moves on from one window to another and checks that the new one, alone,
+# is in view at its designed frame; prints its id.
+expect_only() {
+  local form="$1" id deadline
+  id="$(xl_wait_form "$form" 10000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
+  # Navigation shows one window and hides the other within one handler.
+  deadline=$(( $(xl_now_ms) + 5000 ))
+  while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
+  xl_expect_only "$form"
+  echo "$id"
+}
+
+# After a box was answered, the handler has finished once the box is gone;
+# a short settle lets a (wrong) move of the window show up before the check.
+expect_stays() {
+  sleep 0.3
+  xl_expect_only "$1"
+}
+
+# ------------------------------------------------------------ main window
+xl_step "the main window opens alone at its designed place"
+f3="$(expect_only Form3)"
+
+xl_step "municipality name with Czech letters in obec"
+xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+
+# ------------------------------------------------------------ BRKO
+xl_step "BRKO: open from the main window"
+xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
+f1="$(expect_only Form1)"
+
+xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
+xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
+xl_fill "$f1" 144 136 97 21 "600"     # c
+xl_fill "$f1" 248 136 97 21 "400"     # p
+xl_click "$f1" 360 136 89 25          # calculate
+f3="$(expect_only Form3)"
+
+xl_step "BRKO: population 0 is rejected with a message box"
+xl_click "$f3" 32 184 161 25
+f1="$(expect_only Form1)"
+xl_fill "$f1" 24 136 105 21 "0"
+xl_click "$f1" 360 136 89 25
+xl_answer_box Return
+expect_stays Form1
+
+xl_step "BRKO: 'abc' in C shows the error box"
+xl_fill "$f1" 24 136 105 21 "1000"
+xl_fill "$f1" 144 136 97 21 "abc"
+xl_click "$f1" 360 136 89 25
+xl_answer_box Return
+expect_stays Form1
+
+xl_step "BRKO: Zpět"
+xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
+f3="$(expect_only Form3)"
+
+# ------------------------------------------------------------ BRO
+xl_step "BRO: 2 ha of gardens"
+xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
+f4="$(expect_only Form4)"
+xl_fill "$f4" 120 104 121 21 "2"      # zahrady
+xl_click "$f4" 424 224 75 25          # Button1 "Další"
+f8="$(expect_only Form8)"
+
+xl_step "BRO: at 10 t/ha, Počítat"
+xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
+xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
+f3="$(expect_only Form3)"
+
+# ------------------------------------------------------------ advisor
+xl_step "advisor: type BRO z obce into the list"
+xl_click "$f3" 208 224 161 25         # GroupBox1 + Button3
+f5="$(expect_only Form5)"
+xl_fill "$f5" 32 96 145 21 "BRO z obce"
+xl_step "advisor: Zpět"
+xl_click "$f5" 32 296 75 25           # Button2 "Zpět"
+f3="$(expect_only Form3)"
+
+# ------------------------------------------------------------ containers
+xl_step "containers: tick both kinds (14 m3, 120 l), Pokračovat"
+xl_click "$f3" 32 264 161 25          # Button4
+f6="$(expect_only Form6)"
+xl_click_check "$f6" 24 112 97 17     # CheckBox1 "Kontejner (VOK)"
+xl_click_check "$f6" 24 232 97 17     # CheckBox2 "Sběrná nádoba"
+xl_click "$f6" 104 328 75 25          # Button1 "Pokračovat"
+f9="$(expect_only Form9)"
+
+xl_step "containers: 12 and 52 pickups, 100 t and 10 t, Počítat"
+xl_fill "$f9" 136 232 121 21 "100"    # Edit3
+xl_fill "$f9" 136 264 121 21 "10"     # Edit4
+xl_click "$f9" 120 328 75 25          # Button1 "Počítat"
+f3="$(expect_only Form3)"
+
+# ------------------------------------------------------------ economy
+xl_step "economy: vessels, 10 x 500 + 2 x 20000"
+xl_click "$f3" 208 184 161 25         # GroupBox1 + Button5
+f7="$(expect_only Form7)"
+xl_fill "$f7" 216 80 177 21 "Náklady na sběrné nádoby"   # ComboBox1
+xl_fill "$f7" 216 128 121 21 "10"     # Edit1
+xl_fill "$f7" 216 168 121 21 "500"    # Edit2
+xl_fill "$f7" 216 224 121 21 "2"      # Edit5
+xl_fill "$f7" 216 264 121 21 "20000"  # Edit6
+xl_click "$f7" 384 304 75 25          # Button1 "Počítat"
+xl_step "economy: the summary box, then the window stays"
+xl_answer_box Return
+expect_stays Form7
+xl_click "$f7" 16 304 75 25           # Button2 "Zpět"
+f3="$(expect_only Form3)"
+
+# ------------------------------------------------------------ log and file
+xl_step "Smazat poslední výsledek"
+xl_click "$f3" 544 328 129 25         # Button9
+
+xl_step "Uložit výsledky jako TXT through the save dialog"
+saved="$XL_TMP/out/výsledky.txt"
+xl_click "$f3" 408 360 129 25         # Button8
+dialog="$(xl_wait_caption "Save As" 10000 || xl_wait_caption "Uložit jako" 1000)" ||
+  xl_fail "the save dialog did not appear"
+xl_wait_focus "$dialog" || xl_fail "the save dialog has no keyboard focus"
+# The file name field has the focus in a save dialog.
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay "$XL_TYPE_DELAY" -- "$saved"
+xl_key "$dialog" Return
+xl_wait_gone "$dialog" 5000 || xl_fail "the save dialog did not close on Return"
+f3="$(expect_only Form3)"
+deadline=$(( $(xl_now_ms) + 5000 ))
+until [ -e "$saved" ]; do
+  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $saved was written"
+  sleep 0.05
+done
+
+xl_step "the saved bytes are the expected Windows-1250 text with CR LF"
+# Ž 8E, ď EF, á E1, ž 9E, í ED, č E8, ů F9, é E9, ě EC, ý FD.
+expected="$XL_TMP/expected.txt"
+prefix='\216\357\341r nad S\341zavou: '
+{
+  printf "${prefix}Mno\\236stv\\355 BRKO je 18,889tun, co\\236 je 37m3.\\r\\n"
+  printf "${prefix}Mno\\236stv\\355 BRO je: 20 tun.\\r\\n"
+  printf "${prefix}Po\\350et kontejner\\371 za dan\\351 obdob\\355 bude: 2\\r\\n"
+  printf "${prefix}Po\\350et sb\\354rn\\375ch n\\341dob za dan\\351 obdob\\355 bude: 6\\r\\n"
+} >"$expected"
+if ! cmp -s "$expected" "$saved"; then
+  echo "e2e: expected bytes:" >&2; od -An -c "$expected" >&2
+  echo "e2e: saved bytes:" >&2; od -An -c "$saved" >&2
+  xl_fail "the saved file differs from the expected text"
+fi
+
+xl_step "Konec ends the program"
+xl_click "$f3" 32 352 75 25           # Button6 "Konec"
+xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
+[ "$XL_APP_STATUS" -eq 0 ] || xl_fail "the program ended with status $XL_APP_STATUS"
+
+xl_log "passed in $(( ($(xl_now_ms) - started) / 1000 )) s"
