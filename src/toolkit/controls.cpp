@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,15 +23,34 @@ namespace {
 // The layout was designed for a font narrower than most fallbacks. A caption
 // that would not fit its designed room is condensed just enough to fit, so
 // no text is cut off and no label runs into the field beside it.
-void condenseToFit(QWidget *w, int room)
+template <typename Needed>
+void condenseToFit(QWidget *w, int room, Needed needed)
 {
     QFont f = w->font();
     f.setStretch(QFont::Unstretched);
     w->setFont(f);
-    for (int stretch = 98; stretch >= 70 && w->sizeHint().width() > room; stretch -= 2) {
+    for (int stretch = 98; stretch >= 70 && needed() > room; stretch -= 2) {
         f.setStretch(stretch);
         w->setFont(f);
     }
+}
+
+void condenseToFit(QWidget *w, int room)
+{
+    condenseToFit(w, room, [w] { return w->sizeHint().width(); });
+}
+
+// What a button's caption needs: the text and the style's padding, without
+// the minimum width styles give every button whatever its text.
+int buttonNeeds(QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = button->autoDefault() ? QStyleOptionButton::AutoDefaultButton : QStyleOptionButton::None;
+    const QFontMetrics metrics = button->fontMetrics();
+    const int padding =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, metrics.height()), button).width();
+    return metrics.horizontalAdvance(button->text()) + padding;
 }
 
 } // namespace
@@ -92,7 +113,7 @@ TButton::TButton(QWidget *parent, int left, int top, int width, int height, cons
     setGeometry(left, top, width, height);
     // Enter presses the focused button, as Space does.
     setAutoDefault(true);
-    condenseToFit(this, width);
+    condenseToFit(this, width, [this] { return buttonNeeds(this); });
 }
 
 // ---------------------------------------------------------------- TCheckBox
