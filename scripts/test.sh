@@ -19,3 +19,6 @@ cmake --build "$sanitized" -j"$jobs"
   LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --output-on-failure -j"$jobs")
+
+# A short fuzzing run of the number conversions; scripts/fuzz.sh runs longer.
+KELVORA_FUZZ_BUILD="$root/build/fuzz-ci" bash "$root/scripts/fuzz.sh" 20
