@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -192,18 +193,23 @@ Extended strToFloat(const QString &text)
         ++p;
     }
 
-    std::string digits; // integer and fraction digits together
-    std::int64_t intDigits = 0;
-    for (; p != end && isAsciiDigit(*p); ++p, ++intDigits)
-        digits.push_back(static_cast<char>(*p));
+    // The grammar is checked first and the digits only located, so the text
+    // for the C library is built once, on the stack for ordinary lengths.
+    const char16_t *intBegin = p;
+    for (; p != end && isAsciiDigit(*p); ++p) {
+    }
+    const char16_t *intEnd = p;
+    const char16_t *fracBegin = p;
+    const char16_t *fracEnd = p;
     bool hasSeparator = false;
     if (p != end && *p == separator) {
         hasSeparator = true;
-        ++p;
-        for (; p != end && isAsciiDigit(*p); ++p)
-            digits.push_back(static_cast<char>(*p));
+        fracBegin = ++p;
+        for (; p != end && isAsciiDigit(*p); ++p) {
+        }
+        fracEnd = p;
     }
-    if (digits.empty() && !hasSeparator)
+    if (intBegin == intEnd && fracBegin == fracEnd && !hasSeparator)
         failFloat(text);
 
     // Saturated far beyond anything that can matter, so that an absurdly long
@@ -228,30 +234,58 @@ Extended strToFloat(const QString &text)
         failFloat(text);
 
     const Extended zero = negative ? -0.0L : 0.0L;
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return zero;
+    // The first significant digit, over the integer and fraction digits.
+    std::int64_t leadingZeros = 0;
+    const char16_t *firstDigit = intBegin;
+    while (firstDigit != intEnd && *firstDigit == u'0') {
+        ++firstDigit;
+        ++leadingZeros;
+    }
+    const bool firstInInteger = firstDigit != intEnd;
+    if (!firstInInteger) {
+        firstDigit = fracBegin;
+        while (firstDigit != fracEnd && *firstDigit == u'0') {
+            ++firstDigit;
+            ++leadingZeros;
+        }
+        if (firstDigit == fracEnd)
+            return zero;
+    }
 
     // Written as 0.ddd * 10^scientific with the leading zeros gone, the
     // decision for far-out exponents needs no conversion at all: 1E4940 is
     // past the largest value, 1E-4960 below half the smallest subnormal.
-    const std::int64_t scientific = intDigits - static_cast<std::int64_t>(first) + exponent;
+    const std::int64_t intDigits = intEnd - intBegin;
+    const std::int64_t scientific = intDigits - leadingZeros + exponent;
     if (scientific > 4940)
         failFloat(text);
     if (scientific < -4960)
         return zero;
 
-    std::string c;
-    c.reserve(digits.size() - first + 16);
+    const std::size_t needed = static_cast<std::size_t>((intEnd - intBegin) + (fracEnd - fracBegin)) + 32;
+    char stackBuffer[256];
+    std::string heapBuffer;
+    char *c = stackBuffer;
+    if (needed > sizeof stackBuffer) {
+        heapBuffer.resize(needed);
+        c = heapBuffer.data();
+    }
+    char *out = c;
     if (negative)
-        c.push_back('-');
-    c += "0.";
-    c.append(digits, first, std::string::npos);
-    c.push_back('E');
-    c += std::to_string(scientific);
+        *out++ = '-';
+    *out++ = '0';
+    *out++ = '.';
+    if (firstInInteger)
+        for (const char16_t *d = firstDigit; d != intEnd; ++d)
+            *out++ = static_cast<char>(*d);
+    for (const char16_t *d = firstInInteger ? fracBegin : firstDigit; d != fracEnd; ++d)
+        *out++ = static_cast<char>(*d);
+    *out++ = 'E';
+    out = std::to_chars(out, c + needed - 1, scientific).ptr;
+    *out = '\0';
 
     errno = 0;
-    const Extended value = cStrToExtended(c);
+    const Extended value = strtold_l(c, nullptr, cLocale());
     if (errno == ERANGE && std::isinf(value))
         failFloat(text);
     // Underflow keeps what the conversion gave: 0 or the nearest subnormal.

@@ -1,7 +1,6 @@
 #include "common/win1250.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace kel {
 
@@ -20,42 +19,30 @@ constexpr std::array<char16_t, 128> upperHalf = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-const std::unordered_map<char32_t, unsigned char> &encodeTable()
+// Byte of every UTF-16 code unit; 0 where the code page has none (U+0000
+// itself is the only character that maps to byte 0). A flat table keeps the
+// save of a long log at the speed of a plain copy.
+const std::array<unsigned char, 0x10000> &encodeTable()
 {
     static const auto table = [] {
-        std::unordered_map<char32_t, unsigned char> t;
-        for (unsigned i = 0; i < 128; ++i)
-            t.emplace(i, static_cast<unsigned char>(i));
+        std::array<unsigned char, 0x10000> t{};
+        for (unsigned i = 1; i < 128; ++i)
+            t[i] = static_cast<unsigned char>(i);
         for (unsigned i = 0; i < 128; ++i)
             if (upperHalf[i] != 0)
-                t.emplace(upperHalf[i], static_cast<unsigned char>(0x80 + i));
+                t[upperHalf[i]] = static_cast<unsigned char>(0x80 + i);
         return t;
     }();
     return table;
 }
 
-template <typename Sink>
-void forEachCodePoint(const QString &text, Sink sink)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            sink(QChar::surrogateToUcs4(c, text.at(i + 1)), true);
-            ++i;
-        } else {
-            sink(char32_t(c.unicode()), false);
-        }
-    }
-}
+bool fitsUnit(char16_t unit) { return unit == 0 || encodeTable()[unit] != 0; }
 
 } // namespace
 
 bool fitsWindows1250(char32_t codePoint)
 {
-    if (codePoint < 0x80)
-        return true;
-    return encodeTable().count(codePoint) != 0;
+    return codePoint < 0x10000 && fitsUnit(static_cast<char16_t>(codePoint));
 }
 
 QString keepWindows1250(const QString &text)
@@ -63,7 +50,7 @@ QString keepWindows1250(const QString &text)
     // Most text is already fine; avoid a copy then.
     bool clean = true;
     for (QChar c : text)
-        if (!fitsWindows1250(c.unicode())) {
+        if (!fitsUnit(c.unicode())) {
             clean = false;
             break;
         }
@@ -72,24 +59,39 @@ QString keepWindows1250(const QString &text)
 
     QString out;
     out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t cp, bool pair) {
-        if (!pair && fitsWindows1250(cp))
-            out.append(QChar(char16_t(cp)));
-        else
-            out.append(u'?');
-    });
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            out.append(u'?'); // one mark for the whole character
+            ++i;
+        } else {
+            out.append(fitsUnit(c.unicode()) ? c : QChar(u'?'));
+        }
+    }
     return out;
 }
 
 QByteArray toWindows1250(const QString &text)
 {
     const auto &table = encodeTable();
-    QByteArray out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t cp, bool) {
-        auto it = table.find(cp);
-        out.append(it == table.end() ? '?' : static_cast<char>(it->second));
-    });
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *o = out.data();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *end = p + text.size();
+    while (p != end) {
+        const char16_t unit = *p++;
+        if (unit < 0x80) {
+            *o++ = static_cast<char>(unit);
+        } else if (QChar::isHighSurrogate(unit) && p != end && QChar::isLowSurrogate(*p)) {
+            *o++ = '?';
+            ++p;
+        } else {
+            const unsigned char byte = table[unit];
+            *o++ = byte != 0 ? static_cast<char>(byte) : '?';
+        }
+    }
+    out.truncate(o - out.data());
     return out;
 }
 

@@ -328,7 +328,10 @@ void TMemo::Add(const QString &line)
     single.replace(u'\r', u' ');
     single.replace(u'\n', u' ');
     const QString clean = toDocumentText(single);
+    // Already in the code page: the check of typed text can stay out.
+    fixing_ = true;
     cursor.insertText(endsWithBreak ? clean + u'\n' : u'\n' + clean);
+    fixing_ = false;
 }
 
 void TMemo::DeleteLast()

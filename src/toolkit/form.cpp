@@ -4,7 +4,6 @@
 #include "toolkit/controls.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,15 +13,10 @@ QFont formFont()
 {
     static const QFont font = [] {
         // The designed font, else one with the same metrics as Arial, which
-        // comes closest to it, else the system's sans-serif.
-        const QStringList families = QFontDatabase::families();
-        QString family = QStringLiteral("Sans Serif");
-        for (const QString &candidate : {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")})
-            if (families.contains(candidate)) {
-                family = candidate;
-                break;
-            }
-        QFont f(family);
+        // comes closest to it, else the system's sans-serif. Left to font
+        // matching, which needs no scan of the font database at start-up.
+        QFont f;
+        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
         f.setStyleHint(QFont::SansSerif);
         f.setPixelSize(11);
         return f;

@@ -4,6 +4,8 @@
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 #include <memory>
 
@@ -67,6 +69,16 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("failing"));
         QCOMPARE(form->designedFrame(), QRect(20, 30, 300, 200));
         QCOMPARE(form->font().pixelSize(), 11);
+    }
+
+    void fontFallsBackToArialMetrics()
+    {
+        const QFontInfo used(formFont());
+        if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+            QCOMPARE(used.family(), QStringLiteral("MS Sans Serif"));
+        else if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+            QCOMPARE(used.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(used.pixelSize(), 11);
     }
 
     void showRunsTheShowHandlerEachTimeItBecomesVisible()
