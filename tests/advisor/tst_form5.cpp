@@ -17,27 +17,6 @@ using kel::Form5;
 
 namespace {
 
-// Types text as key presses, letters beyond Latin-1 included.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Picks an item from the list's popup as a user would.
-void pick(QComboBox *combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect item = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY(!view->isVisible());
-}
 
 QStringList captions()
 {
@@ -126,8 +105,8 @@ private slots:
         openFromMainWindow();
         // After another kind, so that every caption really changes or stays
         // the same by the table, not by chance.
-        pick(Form5->ComboBox1, (index + 2) % 5);
-        pick(Form5->ComboBox1, index);
+        kel::test::pickItem(Form5->ComboBox1, (index + 2) % 5);
+        kel::test::pickItem(Form5->ComboBox1, index);
         QCOMPARE(Form5->ComboBox1->Text(), kind);
         QCOMPARE(captions(), advice);
     }
@@ -139,7 +118,7 @@ private slots:
         openFromMainWindow();
         const QRect client = Form5->rect();
         for (int index = 0; index < 5; ++index) {
-            pick(Form5->ComboBox1, index);
+            kel::test::pickItem(Form5->ComboBox1, index);
             for (kel::TLabel *label : captionLabels()) {
                 const QByteArray where = QByteArray::number(index) + ": " + label->text().toUtf8();
                 const QRect g = label->geometry();
@@ -162,10 +141,10 @@ private slots:
             }
         }
         // The long caption of gardens needs and gets two lines.
-        pick(Form5->ComboBox1, 1);
+        kel::test::pickItem(Form5->ComboBox1, 1);
         QVERIFY(Form5->interval->wordWrap());
         // A short caption after a long one is one line again.
-        pick(Form5->ComboBox1, 0);
+        kel::test::pickItem(Form5->ComboBox1, 0);
         QVERIFY(!Form5->interval->wordWrap());
         QCOMPARE(Form5->interval->size(), Form5->interval->sizeHint());
     }
@@ -189,7 +168,7 @@ private slots:
 
         openFromMainWindow();
         Form5->ComboBox1->lineEdit()->selectAll();
-        typeText(Form5->ComboBox1, typed);
+        kel::test::typeKeys(Form5->ComboBox1, typed);
         QCOMPARE(Form5->ComboBox1->ItemIndex(), index);
         QCOMPARE(Form5->ComboBox1->Text(), text);
         const kel::Advice &advice = kel::adviceTable()[std::size_t(index)];
@@ -199,10 +178,10 @@ private slots:
     void typedTextOfNoKindKeepsTheLastAdvice()
     {
         openFromMainWindow();
-        pick(Form5->ComboBox1, 2);
+        kel::test::pickItem(Form5->ComboBox1, 2);
         const QStringList shown = captions();
         Form5->ComboBox1->lineEdit()->selectAll();
-        typeText(Form5->ComboBox1, u"listí"_s);
+        kel::test::typeKeys(Form5->ComboBox1, u"listí"_s);
         QCOMPARE(Form5->ComboBox1->ItemIndex(), -1);
         QCOMPARE(Form5->ComboBox1->Text(), u"listí"_s);
         QCOMPARE(captions(), shown);
@@ -212,7 +191,7 @@ private slots:
     {
         openFromMainWindow();
         Form5->ComboBox1->lineEdit()->selectAll();
-        typeText(Form5->ComboBox1, u"nic"_s);
+        kel::test::typeKeys(Form5->ComboBox1, u"nic"_s);
         QCOMPARE(captions(), QStringList({QString(), QString(), QString(), QString()}));
     }
 
@@ -226,7 +205,7 @@ private slots:
     {
         QFETCH(bool, byCloseBox);
         openFromMainWindow();
-        pick(Form5->ComboBox1, 1);
+        kel::test::pickItem(Form5->ComboBox1, 1);
         const QStringList shown = captions();
         const QRect intervalGeometry = Form5->interval->geometry();
 

@@ -15,27 +15,6 @@ using kel::Form7;
 
 namespace {
 
-// Types text as key presses, letters beyond Latin-1 included.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Picks an item from the list's popup as a user would.
-void pick(QComboBox *combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    const QRect item = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY(!view->isVisible());
-}
 
 QList<QWidget *> vesselControls()
 {
@@ -109,14 +88,14 @@ private slots:
     void choosingAKindShowsItsFields()
     {
         openFromMainWindow();
-        pick(Form7->ComboBox1, 0);
+        kel::test::pickItem(Form7->ComboBox1, 0);
         QCOMPARE(Form7->ComboBox1->Text(), QStringLiteral("Náklady na sběrné nádoby"));
         QCOMPARE(shownControls(),
                  QStringList({u"Label1"_s, u"Edit1"_s, u"Label2"_s, u"Edit2"_s, u"Label6"_s, u"Edit5"_s, u"Label7"_s, u"Edit6"_s}));
-        pick(Form7->ComboBox1, 1);
+        kel::test::pickItem(Form7->ComboBox1, 1);
         QCOMPARE(shownControls(), QStringList({u"Label3"_s, u"Edit3"_s, u"Label4"_s, u"Edit4"_s}));
         // Typed text that is no kind changes nothing.
-        typeText(Form7->ComboBox1, QStringLiteral("x"));
+        kel::test::typeKeys(Form7->ComboBox1, QStringLiteral("x"));
         QCOMPARE(Form7->ComboBox1->ItemIndex(), -1);
         QCOMPARE(shownControls(), QStringList({u"Label3"_s, u"Edit3"_s, u"Label4"_s, u"Edit4"_s}));
     }
@@ -150,7 +129,7 @@ private slots:
         QFETCH(QString, cost);
 
         openFromMainWindow();
-        pick(Form7->ComboBox1, kind);
+        kel::test::pickItem(Form7->ComboBox1, kind);
         const QList<kel::TEdit *> fields = kind == 0
             ? QList<kel::TEdit *>{Form7->Edit1, Form7->Edit2, Form7->Edit5, Form7->Edit6}
             : QList<kel::TEdit *>{Form7->Edit3, Form7->Edit4};
@@ -174,7 +153,7 @@ private slots:
     {
         kel::test::typeInto(Form3->obec, QStringLiteral("Lhota"));
         openFromMainWindow();
-        pick(Form7->ComboBox1, 1);
+        kel::test::pickItem(Form7->ComboBox1, 1);
         kel::test::typeInto(Form7->Edit3, QStringLiteral("100"));
         kel::test::typeInto(Form7->Edit4, QStringLiteral("25"));
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
@@ -195,7 +174,7 @@ private slots:
         QFETCH(QString, typed);
         openFromMainWindow();
         if (!typed.isEmpty())
-            typeText(Form7->ComboBox1, typed);
+            kel::test::typeKeys(Form7->ComboBox1, typed);
         QCOMPARE(Form7->ComboBox1->ItemIndex(), -1);
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
         QCOMPARE(boxes->messages(), QStringList{QStringLiteral("Prosím vyberte typ nákladu..")});
@@ -244,7 +223,7 @@ private slots:
         // who changes their mind would.
         const QList<kel::TEdit *> all{Form7->Edit1, Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6};
         for (int k : {1 - kind, kind}) {
-            pick(Form7->ComboBox1, k);
+            kel::test::pickItem(Form7->ComboBox1, k);
             for (int i = 0; i < all.size(); ++i)
                 if (kel::shownInWindow(all[i]))
                     kel::test::typeInto(all[i], edits[i]);
@@ -266,7 +245,7 @@ private slots:
     void failureKeepsTheLastCost()
     {
         openFromMainWindow();
-        pick(Form7->ComboBox1, 1);
+        kel::test::pickItem(Form7->ComboBox1, 1);
         kel::test::typeInto(Form7->Edit3, QStringLiteral("100"));
         kel::test::typeInto(Form7->Edit4, QStringLiteral("25"));
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
@@ -296,7 +275,7 @@ private slots:
     {
         QFETCH(bool, byCloseBox);
         openFromMainWindow();
-        pick(Form7->ComboBox1, 0);
+        kel::test::pickItem(Form7->ComboBox1, 0);
         kel::test::typeInto(Form7->Edit1, QStringLiteral("10"));
         kel::test::typeInto(Form7->Edit2, QStringLiteral("500"));
         kel::test::typeInto(Form7->Edit5, QStringLiteral("2"));
@@ -316,7 +295,7 @@ private slots:
         QCOMPARE(Form7->ComboBox1->Text(), QString());
         QCOMPARE(shownControls(), QStringList());
 
-        pick(Form7->ComboBox1, 0);
+        kel::test::pickItem(Form7->ComboBox1, 0);
         QCOMPARE(Form7->Edit1->Text(), QStringLiteral("10"));
         QCOMPARE(Form7->Edit6->Text(), QStringLiteral("20000"));
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
@@ -327,11 +306,11 @@ private slots:
     void reopeningKeepsTextTypedIntoTheList()
     {
         openFromMainWindow();
-        pick(Form7->ComboBox1, 1);
+        kel::test::pickItem(Form7->ComboBox1, 1);
         // Typing after a choice: the fields of the last kind stay until the
         // window is left.
         Form7->ComboBox1->lineEdit()->selectAll();
-        typeText(Form7->ComboBox1, QStringLiteral("jiné"));
+        kel::test::typeKeys(Form7->ComboBox1, QStringLiteral("jiné"));
         QCOMPARE(Form7->ComboBox1->ItemIndex(), -1);
         QCOMPARE(shownControls(), QStringList({u"Label3"_s, u"Edit3"_s, u"Label4"_s, u"Edit4"_s}));
         QTest::mouseClick(Form7->Button2, Qt::LeftButton);
@@ -341,7 +320,7 @@ private slots:
 
         // Typing the beginning of a kind chooses it.
         Form7->ComboBox1->lineEdit()->selectAll();
-        typeText(Form7->ComboBox1, QStringLiteral("náklady na d"));
+        kel::test::typeKeys(Form7->ComboBox1, QStringLiteral("náklady na d"));
         QCOMPARE(Form7->ComboBox1->ItemIndex(), 1);
         QCOMPARE(shownControls(), QStringList({u"Label3"_s, u"Edit3"_s, u"Label4"_s, u"Edit4"_s}));
     }

@@ -92,32 +92,6 @@ const std::vector<Input> &inputs()
     return all;
 }
 
-// Presses the keys that make the text, one event per character (a surrogate
-// pair is one character), so the field itself decides what to keep.
-// kel::test::typeKeys cannot do this: QTest asserts on "\x01", and it sends
-// the halves of a surrogate pair as two events, which a field drops.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
-            QTest::keyClick(widget, c.toLatin1());
-            continue;
-        }
-        QString keyText(c);
-        if (c.isHighSurrogate() && i + 1 < text.size())
-            keyText += text.at(++i);
-        Qt::Key key = Qt::Key_unknown;
-        if (c == u'\t')
-            key = Qt::Key_Tab;
-        else if (c == u'\r' || c == u'\n')
-            key = Qt::Key_Return;
-        else if (c == u'\x1b')
-            key = Qt::Key_Escape;
-        QTest::sendKeyEvent(QTest::Press, widget, key, keyText, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, key, keyText, Qt::NoModifier);
-    }
-}
 
 void paste(QWidget *widget, const QString &text)
 {
@@ -144,7 +118,7 @@ void enter(QWidget *field, const Input &in)
     }
     if (in.set.isEmpty() && in.typed.isEmpty() && in.pasted.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
-    typeText(field, in.typed);
+    kel::test::typeKeys(field, in.typed);
     if (!in.pasted.isEmpty())
         paste(field, in.pasted);
 }
@@ -809,7 +783,7 @@ private slots:
         if (!set.isEmpty())
             memo->setText(memo->Text() + set);
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-        typeText(memo, typed);
+        kel::test::typeKeys(memo, typed);
         if (!pasted.isEmpty())
             paste(memo, pasted);
 

@@ -2,7 +2,9 @@
 
 #include "toolkit/controls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,10 +89,27 @@ void typeKeys(QWidget *widget, const QString &text)
         if (key.size() == 1 && c.unicode() >= 0x20 && c.unicode() < 0x7F) {
             QTest::keyClick(widget, c.toLatin1());
         } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, key, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, key, Qt::NoModifier);
+            Qt::Key code = Qt::Key_unknown;
+            if (c == u'\t')
+                code = Qt::Key_Tab;
+            else if (c == u'\r' || c == u'\n')
+                code = Qt::Key_Return;
+            else if (c == u'\x1b')
+                code = Qt::Key_Escape;
+            QTest::sendKeyEvent(QTest::Press, widget, code, key, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, code, key, Qt::NoModifier);
         }
     }
+}
+
+void pickItem(QComboBox *list, int index)
+{
+    list->showPopup();
+    QAbstractItemView *view = list->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
 }
 
 void typeInto(QLineEdit *edit, const QString &text)

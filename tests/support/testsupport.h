@@ -12,6 +12,7 @@
 
 class QWidget;
 class QLineEdit;
+class QComboBox;
 
 namespace kel::test {
 
@@ -31,6 +32,9 @@ inline const bool headlessEnvironment = [] {
 // Types text key by key into the widget, letters outside ASCII included
 // (QTest::keyClicks only takes ASCII).
 void typeKeys(QWidget *widget, const QString &text);
+
+// Picks an item from a list's popup with the mouse, as a user would.
+void pickItem(QComboBox *list, int index);
 
 // Replaces the text of an edit field as a user would: select all, type.
 void typeInto(QLineEdit *edit, const QString &text);
