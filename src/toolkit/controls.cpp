@@ -27,8 +27,13 @@ template <typename Needed>
 void condenseToFit(QWidget *w, int room, Needed needed)
 {
     QFont f = w->font();
-    f.setStretch(QFont::Unstretched);
-    w->setFont(f);
+    if (f.stretch() == QFont::AnyStretch || f.stretch() == QFont::Unstretched) {
+        if (needed() <= room)
+            return; // the common case: nothing to change, nothing to set
+    } else {
+        f.setStretch(QFont::Unstretched);
+        w->setFont(f);
+    }
     for (int stretch = 98; stretch >= 70 && needed() > room; stretch -= 2) {
         f.setStretch(stretch);
         w->setFont(f);
