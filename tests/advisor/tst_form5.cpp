@@ -30,9 +30,7 @@ QList<kel::TLabel *> captionLabels() { return {Form5->interval, Form5->velikost,
 class Form5Test : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<kel::test::Watchdog> watchdog;
-    std::unique_ptr<kel::WindowSet> windows;
-    std::unique_ptr<kel::test::BoxRecorder> boxes;
+    std::unique_ptr<kel::test::WindowSession> session;
 
     void openFromMainWindow()
     {
@@ -44,20 +42,15 @@ class Form5Test : public QObject {
 private slots:
     void init()
     {
-        watchdog = std::make_unique<kel::test::Watchdog>();
-        kel::setDecimalSeparator(QChar(u','));
-        windows = std::make_unique<kel::WindowSet>();
-        boxes = std::make_unique<kel::test::BoxRecorder>();
+        session = std::make_unique<kel::test::WindowSession>();
         Form3->Show();
     }
 
     void cleanup()
     {
-        QCOMPARE(boxes->boxes().size(), std::size_t(0));
+        QCOMPARE(session->boxes->boxes().size(), std::size_t(0));
         QCOMPARE(Form3->Memo1->Text(), QString());
-        boxes.reset();
-        windows.reset();
-        watchdog.reset();
+        session.reset();
     }
 
     void firstOpening()

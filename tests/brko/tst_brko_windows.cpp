@@ -31,9 +31,7 @@ class TstBrkoWindows : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<kel::test::Watchdog> watchdog_;
-    std::unique_ptr<kel::WindowSet> windows_;
-    std::unique_ptr<kel::test::BoxRecorder> boxes_;
+    std::unique_ptr<kel::test::WindowSession> session_;
 
     // From the main window, as a user gets there.
     void openForm1()
@@ -69,17 +67,12 @@ private:
 private slots:
     void init()
     {
-        watchdog_ = std::make_unique<kel::test::Watchdog>();
-        kel::setDecimalSeparator(QChar(u','));
-        windows_ = std::make_unique<kel::WindowSet>();
-        boxes_ = std::make_unique<kel::test::BoxRecorder>();
+        session_ = std::make_unique<kel::test::WindowSession>();
     }
 
     void cleanup()
     {
-        boxes_.reset();
-        windows_.reset();
-        watchdog_.reset();
+        session_.reset();
     }
 
     void firstOpeningShowsZeros()
@@ -107,7 +100,7 @@ private slots:
         openForm1();
         enter(u"1000"_s, u"600"_s, u"400"_s);
         calculate();
-        QVERIFY(boxes_->boxes().empty());
+        QVERIFY(session_->boxes->boxes().empty());
         QCOMPARE(Form3->Memo1->Text(), resultLine + u"\r\n"_s);
         QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>({Form3}));
     }
@@ -128,7 +121,7 @@ private slots:
         enter(u"1000"_s, u"600"_s, u"400"_s);
         tick();
         calculate();
-        QVERIFY(boxes_->boxes().empty());
+        QVERIFY(session_->boxes->boxes().empty());
         QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>({Form2}));
         QCOMPARE(form2Fields(), QStringList({u"143,84"_s, u"143,84"_s, u"18,889"_s, u"13,222"_s, u"37"_s}));
         QCOMPARE(Form3->Memo1->Text(), resultLine + u"\r\n"_s);
@@ -195,8 +188,8 @@ private slots:
         enter(population, c, p);
         calculate();
 
-        QCOMPARE(boxes_->messages(), QStringList{message});
-        QVERIFY(boxes_->errors().isEmpty());
+        QCOMPARE(session_->boxes->messages(), QStringList{message});
+        QVERIFY(session_->boxes->errors().isEmpty());
         QCOMPARE(Form3->Memo1->Text(), logBefore);
         QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>({Form1}));
         QCOMPARE(Form1->pocetobyvatel->Text(), population);
@@ -209,7 +202,7 @@ private slots:
         openForm1();
         enter(u"1000"_s, u"600"_s, u"300"_s);
         calculate();
-        QCOMPARE(boxes_->messages().size(), 1);
+        QCOMPARE(session_->boxes->messages().size(), 1);
         kel::test::typeInto(Form1->p, u"400"_s);
         calculate();
         QCOMPARE(Form3->Memo1->Text(), resultLine + u"\r\n"_s);
@@ -250,8 +243,8 @@ private slots:
         enter(population, c, p);
         calculate();
 
-        QCOMPARE(boxes_->errors(), QStringList{error});
-        QVERIFY(boxes_->messages().isEmpty());
+        QCOMPARE(session_->boxes->errors(), QStringList{error});
+        QVERIFY(session_->boxes->messages().isEmpty());
         QCOMPARE(Form3->Memo1->Text(), resultLine + u"\r\n"_s);
         QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>({Form1}));
         QCOMPARE(kel::brko::moduleValues.brkoResultLine, resultLine);

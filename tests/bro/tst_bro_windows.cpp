@@ -21,9 +21,7 @@ class TestBroWindows : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<kel::test::Watchdog> watchdog_;
-    std::unique_ptr<kel::WindowSet> windows_;
-    std::unique_ptr<kel::test::BoxRecorder> boxes_;
+    std::unique_ptr<kel::test::WindowSession> session_;
 
     // The fifteen fields by their names, in the order the total reads them.
     QList<QPair<QString, kel::TEdit *>> fieldsInConversionOrder() const
@@ -68,17 +66,12 @@ private:
 private slots:
     void init()
     {
-        watchdog_ = std::make_unique<kel::test::Watchdog>();
-        kel::setDecimalSeparator(QChar(u','));
-        windows_ = std::make_unique<kel::WindowSet>();
-        boxes_ = std::make_unique<kel::test::BoxRecorder>();
+        session_ = std::make_unique<kel::test::WindowSession>();
     }
 
     void cleanup()
     {
-        boxes_.reset();
-        windows_.reset();
-        watchdog_.reset();
+        session_.reset();
     }
 
     void windowsShowTheirTables()
@@ -191,7 +184,7 @@ private slots:
         enter(values);
         clickCalculate();
 
-        QVERIFY(boxes_->boxes().empty());
+        QVERIFY(session_->boxes->boxes().empty());
         QCOMPARE(Form3->Memo1->Text(), QStringLiteral("earlier\r\n") + line + QStringLiteral("\r\n"));
         QCOMPARE(kel::broValues.broResultLine, line);
         QVERIFY(Form3->isVisible());
@@ -224,18 +217,18 @@ private slots:
             fields[i].second->setText(QStringLiteral("x%1").arg(i));
 
         for (int i = 0; i < fields.size(); ++i) {
-            boxes_->clear();
+            session_->boxes->clear();
             clickCalculate();
-            QCOMPARE(boxes_->errors(),
+            QCOMPARE(session_->boxes->errors(),
                      QStringList{QStringLiteral("'x%1' is not a valid floating point value.").arg(i)});
             QVERIFY2(Form8->isVisible(), qPrintable(fields[i].first));
             QVERIFY(!Form3->isVisible());
             QCOMPARE(Form3->Memo1->Text(), QString());
             fields[i].second->setText(QStringLiteral("1"));
         }
-        boxes_->clear();
+        session_->boxes->clear();
         clickCalculate();
-        QVERIFY(boxes_->boxes().empty());
+        QVERIFY(session_->boxes->boxes().empty());
         QCOMPARE(Form3->Memo1->Text(), QStringLiteral("Množství BRO je: 9 tun.\r\n"));
     }
 
@@ -269,7 +262,7 @@ private slots:
         enter(again);
         clickCalculate();
 
-        QCOMPARE(boxes_->errors(), QStringList{error});
+        QCOMPARE(session_->boxes->errors(), QStringList{error});
         QVERIFY(Form8->isVisible());
         QCOMPARE(Form3->Memo1->Text(), QStringLiteral("Množství BRO je: 20 tun.\r\n"));
         QCOMPARE(kel::broValues.broTotalTons, 20.0);

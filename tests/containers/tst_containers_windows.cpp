@@ -67,25 +67,18 @@ private:
     // From the main window to the count window with the given choices.
     void openCountWindow(bool containers, bool bins);
 
-    std::unique_ptr<kel::test::Watchdog> watchdog_;
-    std::unique_ptr<kel::WindowSet> windows_;
-    std::unique_ptr<kel::test::BoxRecorder> boxes_;
+    std::unique_ptr<kel::test::WindowSession> session_;
 };
 
 void TstContainersWindows::init()
 {
-    watchdog_ = std::make_unique<kel::test::Watchdog>();
-    kel::setDecimalSeparator(QChar(u','));
-    windows_ = std::make_unique<kel::WindowSet>();
-    boxes_ = std::make_unique<kel::test::BoxRecorder>();
+    session_ = std::make_unique<kel::test::WindowSession>();
     Form3->Show();
 }
 
 void TstContainersWindows::cleanup()
 {
-    boxes_.reset();
-    windows_.reset();
-    watchdog_.reset();
+    session_.reset();
 }
 
 void TstContainersWindows::openCountWindow(bool containers, bool bins)
@@ -246,15 +239,15 @@ void TstContainersWindows::ownValueFieldsFollowTheLists()
     QCOMPARE(own->Text(), u"20"_s);
     // The check boxes have no part in it: the list works with its box unticked.
     QVERIFY(!Form6->CheckBox1->Checked() && !Form6->CheckBox2->Checked());
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
 }
 
 void TstContainersWindows::continueNeedsAKind()
 {
     click(Form3->Button4);
     click(Form6->Button1);
-    QCOMPARE(boxes_->messages(), QStringList{u"Musíte vybrat typ nádoby"_s});
-    QVERIFY(boxes_->errors().isEmpty());
+    QCOMPARE(session_->boxes->messages(), QStringList{u"Musíte vybrat typ nádoby"_s});
+    QVERIFY(session_->boxes->errors().isEmpty());
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form6});
 }
 
@@ -322,7 +315,7 @@ void TstContainersWindows::continueStoresTheChosenVolumes()
 
     QCOMPARE(kel::containerTypeValues.containerVolumeText, containerText);
     QCOMPARE(kel::containerTypeValues.binVolumeText, binText);
-    QVERIFY(boxes_->messages().isEmpty());
+    QVERIFY(session_->boxes->messages().isEmpty());
     // The window moves on even when a volume cannot be converted.
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form9});
 }
@@ -348,7 +341,7 @@ void TstContainersWindows::backAndCloseBoxes()
     Form9->close();
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form3});
     QVERIFY(logLines().isEmpty());
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
 }
 
 void TstContainersWindows::rowsFollowTheTickedKinds_data()
@@ -390,7 +383,7 @@ void TstContainersWindows::rowsFollowTheTickedKinds()
     checkRows(containers, bins);
     QCOMPARE(kel::containerCountValues.containerVolume, containers || firstContainers ? 14.0L : 0.0L);
     QCOMPARE(kel::containerCountValues.binVolume, bins || firstBins ? 120.0L : 0.0L);
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
 }
 
 void TstContainersWindows::ownFieldsKeepTheirVisibilityUnderAHiddenList()
@@ -409,7 +402,7 @@ void TstContainersWindows::ownFieldsKeepTheirVisibilityUnderAHiddenList()
     kel::test::typeInto(Form9->Edit1, u"abc"_s);
     kel::test::typeInto(Form9->Edit4, u"10"_s);
     click(Form9->Button1);
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
     QCOMPARE(logLines(), QStringList{u"Počet sběrných nádob za dané období bude: 6"_s});
 }
 
@@ -425,7 +418,7 @@ void TstContainersWindows::newUserCountsContainersAndBins()
     kel::test::typeInto(Form9->Edit4, u"10"_s);
     click(Form9->Button1);
 
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
     QCOMPARE(Form3->Memo1->Text(),
              u"Počet kontejnerů za dané období bude: 2\r\nPočet sběrných nádob za dané období bude: 6\r\n"_s);
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form3});
@@ -456,7 +449,7 @@ void TstContainersWindows::ownPickupsAndVolumes()
     kel::test::typeInto(Form9->Edit4, u"171,6"_s);  // 171,6 / 104 / 0,3 * 1000 / 1100 = 5
     click(Form9->Button1);
 
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
     QCOMPARE(logLines(), (QStringList{u"Lhota: Počet kontejnerů za dané období bude: 6"_s,
                                       u"Lhota: Počet sběrných nádob za dané období bude: 5"_s}));
     QCOMPARE(kel::containerCountValues.containerPickups, 6.5L);
@@ -508,7 +501,7 @@ void TstContainersWindows::clickFailures()
     }
     tick(bins ? Form6->CheckBox2 : Form6->CheckBox1);
     click(Form6->Button1);
-    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(session_->boxes->boxes().empty());
 
     if (!pickupsList.isNull())
         typeIntoList(bins ? Form9->ComboBox2 : Form9->ComboBox1, pickupsList);
@@ -517,7 +510,7 @@ void TstContainersWindows::clickFailures()
     kel::test::typeInto(bins ? Form9->Edit4 : Form9->Edit3, tonnes);
     click(Form9->Button1);
 
-    QCOMPARE(boxes_->errors(), QStringList{error});
+    QCOMPARE(session_->boxes->errors(), QStringList{error});
     QVERIFY(logLines().isEmpty());
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form9});
 }
@@ -528,7 +521,7 @@ void TstContainersWindows::clickLogsAllOrNothing()
     kel::test::typeInto(Form9->Edit3, u"100"_s);
     kel::test::typeInto(Form9->Edit4, u"abc"_s);
     click(Form9->Button1);
-    QCOMPARE(boxes_->errors(), QStringList{u"'abc' is not a valid floating point value."_s});
+    QCOMPARE(session_->boxes->errors(), QStringList{u"'abc' is not a valid floating point value."_s});
     // The container step succeeded, but its line waits for the bin step.
     QVERIFY(logLines().isEmpty());
     QCOMPARE(kel::containerCountValues.containerQuotient, 0.0L);
@@ -536,7 +529,7 @@ void TstContainersWindows::clickLogsAllOrNothing()
 
     kel::test::typeInto(Form9->Edit4, u"10"_s);
     click(Form9->Button1);
-    QCOMPARE(boxes_->errors().size(), 1);
+    QCOMPARE(session_->boxes->errors().size(), 1);
     QCOMPARE(logLines(), (QStringList{u"Počet kontejnerů za dané období bude: 2"_s,
                                       u"Počet sběrných nádob za dané období bude: 6"_s}));
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form3});
@@ -558,14 +551,14 @@ void TstContainersWindows::failedVolumeIsNeverReplacedByAnEarlierOne()
     typeIntoList(Form6->ComboBox2, u"240"_s);
     click(Form6->Button1);
     const QString error = u"'14 m3' is not a valid floating point value."_s;
-    QCOMPARE(boxes_->errors(), QStringList{error});
+    QCOMPARE(session_->boxes->errors(), QStringList{error});
     // The show went no further: the earlier volumes stay, and the window is shown.
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form9});
     QCOMPARE(kel::containerCountValues.containerVolume, 14.0L);
     QCOMPARE(kel::containerCountValues.binVolume, 120.0L);
 
     click(Form9->Button1);
-    QCOMPARE(boxes_->errors(), (QStringList{error, error}));
+    QCOMPARE(session_->boxes->errors(), (QStringList{error, error}));
     QCOMPARE(logLines().size(), 2);
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form9});
 
@@ -574,7 +567,7 @@ void TstContainersWindows::failedVolumeIsNeverReplacedByAnEarlierOne()
     kel::test::typeInto(Form6->Edit1, u"7"_s);
     click(Form6->Button1);
     click(Form9->Button1);
-    QCOMPARE(boxes_->errors().size(), 2);
+    QCOMPARE(session_->boxes->errors().size(), 2);
     QCOMPARE(logLines().mid(2), (QStringList{u"Počet kontejnerů za dané období bude: 4"_s,
                                              u"Počet sběrných nádob za dané období bude: 3"_s}));
 }
@@ -587,13 +580,13 @@ void TstContainersWindows::typedOverVolumeListFails()
     tick(Form6->CheckBox2);
     click(Form6->Button1);
     const QString error = u"'' is not a valid floating point value."_s;
-    QCOMPARE(boxes_->errors(), QStringList{error});
+    QCOMPARE(session_->boxes->errors(), QStringList{error});
     QCOMPARE(kel::test::visibleWindows(), QList<QWidget *>{Form9});
     QVERIFY(kel::shownInWindow(Form9->ComboBox2));
 
     kel::test::typeInto(Form9->Edit4, u"10"_s);
     click(Form9->Button1);
-    QCOMPARE(boxes_->errors(), (QStringList{error, error}));
+    QCOMPARE(session_->boxes->errors(), (QStringList{error, error}));
     QVERIFY(logLines().isEmpty());
 }
 

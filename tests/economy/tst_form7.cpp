@@ -38,9 +38,7 @@ QStringList shownControls()
 class Form7Test : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<kel::test::Watchdog> watchdog;
-    std::unique_ptr<kel::WindowSet> windows;
-    std::unique_ptr<kel::test::BoxRecorder> boxes;
+    std::unique_ptr<kel::test::WindowSession> session;
 
     void openFromMainWindow()
     {
@@ -51,10 +49,7 @@ class Form7Test : public QObject {
 private slots:
     void init()
     {
-        watchdog = std::make_unique<kel::test::Watchdog>();
-        kel::setDecimalSeparator(QChar(u','));
-        windows = std::make_unique<kel::WindowSet>();
-        boxes = std::make_unique<kel::test::BoxRecorder>();
+        session = std::make_unique<kel::test::WindowSession>();
         // Names make the lists of shown controls readable in a failure.
         const std::pair<QWidget *, const char *> names[] = {
             {Form7->Label1, "Label1"}, {Form7->Edit1, "Edit1"}, {Form7->Label2, "Label2"}, {Form7->Edit2, "Edit2"},
@@ -67,9 +62,7 @@ private slots:
 
     void cleanup()
     {
-        boxes.reset();
-        windows.reset();
-        watchdog.reset();
+        session.reset();
     }
 
     void firstOpening()
@@ -137,12 +130,12 @@ private slots:
             kel::test::typeInto(fields[i], inputs[i]);
 
         bool stayedDuringBox = false;
-        boxes->onBox = [&](const auto &) { stayedDuringBox = Form7->isVisible() && !Form3->isVisible(); };
+        session->boxes->onBox = [&](const auto &) { stayedDuringBox = Form7->isVisible() && !Form3->isVisible(); };
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
 
         QCOMPARE(Form3->Memo1->Text(), line + cost + QStringLiteral(".\r\n"));
-        QCOMPARE(boxes->errors(), QStringList());
-        QCOMPARE(boxes->messages(),
+        QCOMPARE(session->boxes->errors(), QStringList());
+        QCOMPARE(session->boxes->messages(),
                  QStringList{QStringLiteral("Ekonomická rozvaha je: ") + cost + QStringLiteral(" a byla uložena do výsledků.")});
         QVERIFY(stayedDuringBox);
         QVERIFY(Form7->isVisible());
@@ -160,7 +153,7 @@ private slots:
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
         const QString line = QStringLiteral("Lhota: Ekonomická rozvaha nákladů na dopravu je: 2500.\r\n");
         QCOMPARE(Form3->Memo1->Text(), line + line);
-        QCOMPARE(boxes->messages().size(), 2);
+        QCOMPARE(session->boxes->messages().size(), 2);
     }
 
     void noKindChosen_data()
@@ -177,8 +170,8 @@ private slots:
             kel::test::typeKeys(Form7->ComboBox1, typed);
         QCOMPARE(Form7->ComboBox1->ItemIndex(), -1);
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
-        QCOMPARE(boxes->messages(), QStringList{QStringLiteral("Prosím vyberte typ nákladu..")});
-        QCOMPARE(boxes->errors(), QStringList());
+        QCOMPARE(session->boxes->messages(), QStringList{QStringLiteral("Prosím vyberte typ nákladu..")});
+        QCOMPARE(session->boxes->errors(), QStringList());
         QCOMPARE(Form3->Memo1->Text(), QString());
         QVERIFY(Form7->isVisible());
     }
@@ -231,12 +224,12 @@ private slots:
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
 
         if (error.isEmpty()) {
-            QCOMPARE(boxes->errors(), QStringList());
+            QCOMPARE(session->boxes->errors(), QStringList());
             QCOMPARE(Form3->Memo1->Text(), line + QStringLiteral("\r\n"));
-            QCOMPARE(boxes->messages().size(), 1);
+            QCOMPARE(session->boxes->messages().size(), 1);
         } else {
-            QCOMPARE(boxes->errors(), QStringList{error});
-            QCOMPARE(boxes->messages(), QStringList());
+            QCOMPARE(session->boxes->errors(), QStringList{error});
+            QCOMPARE(session->boxes->messages(), QStringList());
             QCOMPARE(Form3->Memo1->Text(), QString());
         }
         QVERIFY(Form7->isVisible());
@@ -252,14 +245,14 @@ private slots:
         kel::test::typeInto(Form7->Edit4, QStringLiteral("2,5"));
         QTest::mouseClick(Form7->Button1, Qt::LeftButton);
         QCOMPARE(kel::floatToStr(kel::economyValues.balanceCost), QStringLiteral("2500"));
-        QCOMPARE(boxes->errors(), QStringList{QStringLiteral("'2,5' is not a valid integer value.")});
+        QCOMPARE(session->boxes->errors(), QStringList{QStringLiteral("'2,5' is not a valid integer value.")});
     }
 
     void freshWindowsStartAtZeroCost()
     {
         kel::economyValues.balanceCost = 7;
-        windows.reset();
-        windows = std::make_unique<kel::WindowSet>();
+        session.reset();
+        session = std::make_unique<kel::test::WindowSession>();
         QVERIFY(kel::economyValues.balanceCost == 0);
     }
 

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "common/numbers.h"
+#include "shell/windowset.h"
 #include "toolkit/controls.h"
 
 #include <QAbstractItemView>
@@ -144,6 +146,19 @@ QList<QWidget *> visibleWindows()
         if (w->isVisible())
             out << w;
     return out;
+}
+
+WindowSession::WindowSession()
+{
+    setDecimalSeparator(u',');
+    windows_ = std::make_unique<WindowSet>();
+    boxes = std::make_unique<BoxRecorder>();
+}
+
+WindowSession::~WindowSession()
+{
+    boxes.reset();
+    windows_.reset();
 }
 
 QStringList visibleWindowTitles()

@@ -7,12 +7,17 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QWidget;
 class QLineEdit;
 class QComboBox;
+
+namespace kel {
+class WindowSet;
+}
 
 namespace kel::test {
 
@@ -102,5 +107,18 @@ private:
 
 // The titles of all visible top-level windows.
 QStringList visibleWindowTitles();
+
+// What a window test starts from: a watchdog, a decimal comma, a fresh set
+// of the nine windows (all hidden) and every box answered and recorded.
+class WindowSession {
+public:
+    WindowSession();
+    ~WindowSession();
+    std::unique_ptr<BoxRecorder> boxes;
+
+private:
+    Watchdog watchdog_;
+    std::unique_ptr<WindowSet> windows_;
+};
 
 } // namespace kel::test
