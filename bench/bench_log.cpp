@@ -40,7 +40,9 @@ QString logOf(int lines)
 }
 
 // The log as the planner sees it: the main window shown, the name entered.
-void BM_VysledekAppend(benchmark::State &state)
+// Each timed append meets the same log and the same screen: the line is
+// taken off again and the window repainted outside the timing.
+void appendWithLines(benchmark::State &state, bool withRepaint)
 {
     const int lines = static_cast<int>(state.range(0));
     kel::WindowSet windows;
@@ -50,35 +52,21 @@ void BM_VysledekAppend(benchmark::State &state)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         kel::Form3->vysledek(resultLine);
+        if (withRepaint)
+            kel::Form3->Memo1->repaint();
         state.PauseTiming();
-        // Back to the same length, and let the window repaint, so every
-        // append meets the same log and the same screen.
         kel::Form3->Memo1->DeleteLast();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["lines"] = kel::Form3->Memo1->Count();
 }
+
+void BM_VysledekAppend(benchmark::State &state) { appendWithLines(state, false); }
 BENCHMARK(BM_VysledekAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The same append with the repaint it causes, as the planner waits for it.
-void BM_VysledekAppendShown(benchmark::State &state)
-{
-    const int lines = static_cast<int>(state.range(0));
-    kel::WindowSet windows;
-    kel::Form3->Show();
-    kel::Form3->obec->setText(municipality);
-    kel::Form3->Memo1->setText(logOf(lines));
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        kel::Form3->vysledek(resultLine);
-        kel::Form3->Memo1->repaint();
-        state.PauseTiming();
-        kel::Form3->Memo1->DeleteLast();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
+void BM_VysledekAppendShown(benchmark::State &state) { appendWithLines(state, true); }
 BENCHMARK(BM_VysledekAppendShown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 constexpr int savedLines = 100000;

@@ -32,7 +32,6 @@ void TForm5::buildChoice()
     Label1->setTitleFont(23);
     Label2 = new TLabel(this, 32, 72, 110, 13, QStringLiteral("Zvolte druh bioodpadu:"));
     ComboBox1 = new TComboBox(this, 32, 96, 145, 21, wasteKinds(), -1, QStringLiteral("Druh bioodpadu"));
-    Label2->setBuddy(ComboBox1);
     ComboBox1->onChange(this, &TForm5::ComboBox1Change);
 }
 

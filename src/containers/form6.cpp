@@ -1,6 +1,7 @@
 #include "containers/form6.h"
 
 #include "common/dialogs.h"
+#include "containers/choice.h"
 #include "containers/form9.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
@@ -93,12 +94,9 @@ void TForm6::Button1Click()
     // A list whose text was typed over has no item: its item text is empty
     // and the count window refuses it, rather than guessing from the typing.
     if (CheckBox1->Checked())
-        containerTypeValues.containerVolumeText = ComboBox1->ItemIndex() == ownContainerVolume
-                                                ? Edit1->Text()
-                                                : ComboBox1->Item(ComboBox1->ItemIndex());
+        containerTypeValues.containerVolumeText = chosenText(ComboBox1, ownContainerVolume, Edit1);
     if (CheckBox2->Checked())
-        containerTypeValues.binVolumeText =
-            ComboBox2->ItemIndex() == ownBinVolume ? Edit2->Text() : ComboBox2->Item(ComboBox2->ItemIndex());
+        containerTypeValues.binVolumeText = chosenText(ComboBox2, ownBinVolume, Edit2);
     Hide();
     Form9->Show();
 }

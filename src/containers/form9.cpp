@@ -1,12 +1,12 @@
 #include "containers/form9.h"
 
+#include "containers/choice.h"
 #include "containers/containers_model.h"
 #include "containers/form6.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
 
 #include <QStringList>
-#include <initializer_list>
 
 namespace kel {
 
@@ -17,16 +17,6 @@ namespace {
 constexpr int ownContainerPickups = 3;
 constexpr int ownBinPickups = 2;
 
-QString chosenText(const TComboBox *list, int ownIndex, const TEdit *own)
-{
-    return list->ItemIndex() == ownIndex ? own->Text() : list->Item(list->ItemIndex());
-}
-
-void setShown(std::initializer_list<QWidget *> controls, bool shown)
-{
-    for (QWidget *control : controls)
-        control->setVisible(shown);
-}
 } // namespace
 
 TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 486, 410)

@@ -17,17 +17,12 @@ const QString kindTransport = QStringLiteral("Náklady na dopravu");
 TEdit *hiddenField(QWidget *parent, TLabel *label, int left, int top)
 {
     auto *edit = new TEdit(parent, left, top, 121, 21, QStringLiteral("0"));
-    label->setBuddy(edit);
+    label->describes(edit);
     label->hide();
     edit->hide();
     return edit;
 }
 
-void setShown(std::initializer_list<QWidget *> controls, bool shown)
-{
-    for (QWidget *control : controls)
-        control->setVisible(shown);
-}
 
 } // namespace
 
@@ -39,12 +34,6 @@ TForm7::TForm7() : TForm(QStringLiteral("Výpočet ekonomické rozvahy"), 397, 2
     buildButtons();
     tabOrder({Button1, Button2, ComboBox1, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6});
     Label8->describes(ComboBox1);
-    Label1->describes(Edit1);
-    Label2->describes(Edit2);
-    Label3->describes(Edit3);
-    Label4->describes(Edit4);
-    Label6->describes(Edit5);
-    Label7->describes(Edit6);
 }
 
 void TForm7::buildChoice()
@@ -53,7 +42,6 @@ void TForm7::buildChoice()
     Label5->setTitleFont(23);
     Label8 = new TLabel(this, 104, 88, 57, 13, QStringLiteral("Náklady na:"));
     ComboBox1 = new TComboBox(this, 216, 80, 177, 21, {kindVessels, kindTransport}, -1);
-    Label8->setBuddy(ComboBox1);
     ComboBox1->onChange(this, &TForm7::ComboBox1Change);
 }
 

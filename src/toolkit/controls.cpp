@@ -332,7 +332,7 @@ void TMemo::Add(const QString &line)
     single.replace(crlf, QStringLiteral(" "));
     single.replace(u'\r', u' ');
     single.replace(u'\n', u' ');
-    const QString clean = toDocumentText(single);
+    const QString clean = keepWindows1250(single);
     // Already in the code page: the check of typed text can stay out.
     fixing_ = true;
     cursor.insertText(endsWithBreak ? clean + u'\n' : u'\n' + clean);

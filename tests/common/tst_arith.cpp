@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "common/arith.h"
 #include "common/failure.h"
 
@@ -15,23 +16,9 @@ Q_DECLARE_METATYPE(long double)
 
 namespace {
 
-template <typename F>
-QString failureText(F &&f)
-{
-    try {
-        f();
-    } catch (const kel::Failure &failure) {
-        return failure.text();
-    }
-    return QString();
-}
+using kel::test::failureText;
 
-QByteArray describe(long double v)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg (%La)", v, v);
-    return buffer;
-}
+QByteArray describe(long double v) { return kel::test::describeExtended(v); }
 
 long double apply(QChar op, long double a, long double b)
 {

@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "common/failure.h"
 #include "common/numbers.h"
 
@@ -17,23 +18,9 @@ Q_DECLARE_METATYPE(long double)
 
 namespace {
 
-template <typename F>
-QString failureText(F &&f)
-{
-    try {
-        f();
-    } catch (const kel::Failure &failure) {
-        return failure.text();
-    }
-    return u"<no failure>"_s;
-}
+using kel::test::failureText;
 
-QByteArray describe(long double v)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg (%La)", v, v);
-    return buffer;
-}
+QByteArray describe(long double v) { return kel::test::describeExtended(v); }
 
 // Exact comparison: the conversions promise the last bit of the mantissa.
 #define KEL_COMPARE_EXTENDED(actual, expected)                                                       \

@@ -78,6 +78,13 @@ Watchdog::Watchdog(int milliseconds) : timer_(new QTimer)
 
 Watchdog::~Watchdog() { delete timer_; }
 
+QByteArray describeExtended(long double value)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.21Lg (%La)", value, value);
+    return buffer;
+}
+
 void typeKeys(QWidget *widget, const QString &text)
 {
     // One key event per character as a keyboard sends it: a surrogate pair

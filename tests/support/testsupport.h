@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs.h"
+#include "common/failure.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -33,6 +34,21 @@ inline const bool headlessEnvironment = [] {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     return true;
 }();
+
+// The text of the failure that f throws, or the empty text when none.
+template <typename F>
+QString failureText(F &&f)
+{
+    try {
+        f();
+    } catch (const Failure &failure) {
+        return failure.text();
+    }
+    return QString();
+}
+
+// An extended value in decimal and in hexadecimal, for failure messages.
+QByteArray describeExtended(long double value);
 
 // Types text key by key into the widget, letters outside ASCII included
 // (QTest::keyClicks only takes ASCII).
