@@ -1,15 +1,14 @@
 #include "common/numbers.h"
 
+#include "common/cconvert.h"
 #include "common/failure.h"
-
-#include <QLocale>
+#include "common/localesetting.h"
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace kel {
@@ -44,19 +43,7 @@ int hexValue(char16_t c)
     throw Failure(QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value"));
 }
 
-// The application switches the C library to the user's locale at start, and
-// under a comma locale strtold stops at the '.'. All C-level conversions go
-// through this one "C" locale instead, whatever the process locale is.
-locale_t cLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-Extended cStrToExtended(const std::string &s)
-{
-    return strtold_l(s.c_str(), nullptr, cLocale());
-}
+Extended fromCText(const std::string &s) { return cStrToExtended(s.c_str()); }
 
 // The long double nearest to 10^k, k >= 0. Up to 10^27 the power is exact
 // (5^27 still fits the 64-bit mantissa), so plain multiplication gives it;
@@ -70,7 +57,7 @@ Extended powerOfTen(int k)
             p *= 10;
         return p;
     }
-    return cStrToExtended("1e" + std::to_string(k));
+    return fromCText("1e" + std::to_string(k));
 }
 
 // The decimal digits of 5^m, for building 10^k * 2^-m as a decimal string.
@@ -106,7 +93,7 @@ Extended scaleUp(Extended x, int k)
         return x * powerOfTen(k);
     static const std::string fiveDigits = powerOfFiveDigits(kSplitShift);
     // 10^k * 2^-m == 5^m * 10^(k-m)
-    const Extended q = cStrToExtended(fiveDigits + "e" + std::to_string(k - kSplitShift));
+    const Extended q = fromCText(fiveDigits + "e" + std::to_string(k - kSplitShift));
     return std::ldexp(x, kSplitShift) * q;
 }
 
@@ -285,7 +272,7 @@ Extended strToFloat(const QString &text)
     *out = '\0';
 
     errno = 0;
-    const Extended value = strtold_l(c, nullptr, cLocale());
+    const Extended value = cStrToExtended(c);
     if (errno == ERANGE && std::isinf(value))
         failFloat(text);
     // Underflow keeps what the conversion gave: 0 or the nearest subnormal.
@@ -374,18 +361,7 @@ void setDecimalSeparator(QChar separator) { g_separator.store(separator.unicode(
 
 void readDecimalSeparatorFromLocale()
 {
-    // The user's numeric setting, in the order the C library honours it.
-    // Read afresh each time: Qt's system locale is fixed at start-up, and a
-    // settings change must be seen.
-    QLocale locale = QLocale::system();
-    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const QString name = qEnvironmentVariable(variable);
-        if (!name.isEmpty()) {
-            locale = QLocale(name.section(u'.', 0, 0).section(u'@', 0, 0));
-            break;
-        }
-    }
-    const QString point = locale.decimalPoint();
+    const QString point = userDecimalSeparatorSetting();
     setDecimalSeparator(point.isEmpty() ? QChar(u'.') : point.at(0));
 }
 

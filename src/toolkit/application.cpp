@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "common/localesetting.h"
 #include "common/numbers.h"
 #include "toolkit/form.h"
 
@@ -10,6 +11,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // Only the main form's close ends the run, never the last hidden window.
     setQuitOnLastWindowClosed(false);
     setFont(formFont());
+    watchRegionalSettings([] { readDecimalSeparatorFromLocale(); });
 }
 
 void TApplication::setTitle(const QString &title) { setApplicationName(title); }
