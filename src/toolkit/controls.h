@@ -5,13 +5,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
 
 #include "toolkit/application.h"
+#include "toolkit/memo.h"
+#include "toolkit/savedialog.h"
 
 namespace kel {
 
@@ -111,59 +112,6 @@ class TGroupBox : public QGroupBox {
     Q_OBJECT
 public:
     TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
-};
-
-// The results log: editable, word-wrapped text with no scroll bars. Its text
-// uses CR LF line breaks; every character is one the code page can hold
-// (anything else is shown, and kept, as "?").
-class TMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    TMemo(QWidget *parent, int left, int top, int width, int height);
-
-    // The exact text, CR LF between lines.
-    QString Text() const;
-    void setText(const QString &text);
-    // Lines as the log counts them: a final line break with nothing after it
-    // is not a line. Display wrapping does not split lines.
-    QStringList Lines() const;
-    int Count() const;
-    // Appends one line after the last one.
-    void Add(const QString &line);
-    // Removes the last line; nothing happens on an empty log.
-    void DeleteLast();
-    void Clear();
-
-private:
-    void keepCodePage();
-    bool fixing_ = false;
-};
-
-// The save-as dialog with one file type. Execute returns false on cancel or
-// an empty name; FileName is the last name chosen and where the next dialog
-// starts.
-class TSaveDialog : public QObject {
-    Q_OBJECT
-public:
-    TSaveDialog(QWidget *owner, const QString &filter, const QString &defaultExt);
-
-    bool Execute();
-    QString FileName() const { return fileName_; }
-    QString Filter() const { return filter_; }
-    QString DefaultExt() const { return defaultExt_; }
-
-    // The seam: returns the chosen name (empty for cancel). An empty
-    // function restores the system dialog.
-    using Chooser = std::function<QString(QWidget *owner, const QString &initialName)>;
-    static void setChooser(Chooser chooser);
-
-private:
-    QString runSystemDialog();
-
-    QWidget *owner_;
-    QString filter_;
-    QString defaultExt_;
-    QString fileName_;
 };
 
 // Chains the tab order of sibling controls, given in their tab index order.

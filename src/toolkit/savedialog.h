@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kel {
+
+// The save-as dialog with one file type. Execute returns false on cancel or
+// an empty name; FileName is the last name chosen and where the next dialog
+// starts.
+class TSaveDialog : public QObject {
+    Q_OBJECT
+public:
+    TSaveDialog(QWidget *owner, const QString &filter, const QString &defaultExt);
+
+    bool Execute();
+    QString FileName() const { return fileName_; }
+    QString Filter() const { return filter_; }
+    QString DefaultExt() const { return defaultExt_; }
+
+    // The seam: returns the chosen name (empty for cancel). An empty
+    // function restores the system dialog.
+    using Chooser = std::function<QString(QWidget *owner, const QString &initialName)>;
+    static void setChooser(Chooser chooser);
+
+private:
+    QString runSystemDialog();
+
+    QWidget *owner_;
+    QString filter_;
+    QString defaultExt_;
+    QString fileName_;
+};
+
+} // namespace kel
