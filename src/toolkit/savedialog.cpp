@@ -5,8 +5,6 @@
 
 namespace kel {
 
-// ---------------------------------------------------------------- TSaveDialog
-
 namespace {
 
 TSaveDialog::Chooser &chooser()
@@ -27,6 +25,22 @@ QString qtFilter(const QString &filter)
 
 } // namespace
 
+QString withDefaultExtension(QString name, const QString &defaultExt)
+{
+    if (name.isEmpty() || defaultExt.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    // A name typed with a final dot but no extension gets the extension
+    // after that one dot, never "name..txt"; Windows drops such dots anyway.
+    const QString fileName = QFileInfo(name).fileName();
+    qsizetype dots = 0;
+    while (dots < fileName.size() && fileName.at(fileName.size() - 1 - dots) == u'.')
+        ++dots;
+    if (dots == fileName.size())
+        return name; // "." and "..": folders, not names
+    name.chop(dots);
+    return name + u'.' + defaultExt;
+}
+
 TSaveDialog::TSaveDialog(QWidget *owner, const QString &filter, const QString &defaultExt)
     : QObject(owner), owner_(owner), filter_(filter), defaultExt_(defaultExt)
 {
@@ -36,7 +50,7 @@ void TSaveDialog::setChooser(Chooser c) { chooser() = std::move(c); }
 
 bool TSaveDialog::Execute()
 {
-    QString name = chooser() ? chooser()(owner_, fileName_) : runSystemDialog();
+    const QString name = withDefaultExtension(chooser() ? chooser()(owner_, fileName_) : runSystemDialog(), defaultExt_);
     if (name.isEmpty())
         return false;
     fileName_ = name;
@@ -49,16 +63,15 @@ QString TSaveDialog::runSystemDialog()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(filter_));
-    dialog.setDefaultSuffix(defaultExt_);
+    // An existing file is replaced without a question. The extension is
+    // added by Execute, the same way for every dialog: Qt's own default
+    // suffix would turn "name." into "name..txt".
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    QString name = dialog.selectedFiles().constFirst();
-    // Native dialogs may ignore the default suffix; add it the same way.
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && !defaultExt_.isEmpty())
-        name += u'.' + defaultExt_;
-    return name;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace kel

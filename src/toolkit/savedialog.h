@@ -8,9 +8,10 @@ class QWidget;
 
 namespace kel {
 
-// The save-as dialog with one file type. Execute returns false on cancel or
-// an empty name; FileName is the last name chosen and where the next dialog
-// starts.
+// The save-as dialog with one file type. It never asks before replacing a
+// file. Execute returns false on cancel or an empty name; a name without an
+// extension gets the default one. FileName is the last name chosen and where
+// the next dialog starts.
 class TSaveDialog : public QObject {
     Q_OBJECT
 public:
@@ -34,5 +35,9 @@ private:
     QString defaultExt_;
     QString fileName_;
 };
+
+// The name with ".ext" added when it has no extension; a final dot stands
+// for no extension ("vysledky." gives "vysledky.txt").
+QString withDefaultExtension(QString name, const QString &defaultExt);
 
 } // namespace kel
