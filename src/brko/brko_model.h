@@ -39,7 +39,7 @@ struct ModuleValues {
     QString brkoResultLine = initialResultLine;
 };
 
-// The one instance, written by Compute; TForm1's constructor starts it afresh.
+// The one instance, written by Compute; started afresh with each window set.
 extern ModuleValues moduleValues;
 
 enum class CheckOutcome { PopulationZero, SumMismatch, Accepted };

@@ -11,8 +11,6 @@ namespace kel {
 
 TForm1::TForm1() : TForm(QStringLiteral("Logistika pro Kelvora"), 402, 295, 467, 238)
 {
-    // A new window set is a new run: the module starts from its initial values.
-    brko::moduleValues = brko::ModuleValues{};
     buildTitles();
     buildInputs();
     buildActions();

@@ -28,7 +28,6 @@ TEdit *hiddenField(QWidget *parent, TLabel *label, int left, int top)
 
 TForm7::TForm7() : TForm(QStringLiteral("Výpočet ekonomické rozvahy"), 397, 220, 482, 374)
 {
-    economyValues = EconomyValues{};
     buildChoice();
     buildFields();
     buildButtons();

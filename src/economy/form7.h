@@ -6,8 +6,8 @@
 
 namespace kel {
 
-// The economic balance's values; written by TForm7 and started afresh by its
-// constructor.
+// The economic balance's values; written by TForm7 and started afresh with
+// each window set.
 extern EconomyValues economyValues;
 
 // The economic balance: the cost of vessels or of transport, logged and

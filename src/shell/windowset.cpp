@@ -1,6 +1,7 @@
 #include "shell/windowset.h"
 
 #include "advisor/form5.h"
+#include "brko/brko_model.h"
 #include "brko/form1.h"
 #include "brko/form2.h"
 #include "bro/form4.h"
@@ -12,60 +13,113 @@
 
 namespace kel {
 
-TForm1 *Form1 = nullptr;
-TForm2 *Form2 = nullptr;
-TForm3 *Form3 = nullptr;
-TForm4 *Form4 = nullptr;
-TForm5 *Form5 = nullptr;
-TForm6 *Form6 = nullptr;
-TForm7 *Form7 = nullptr;
-TForm8 *Form8 = nullptr;
-TForm9 *Form9 = nullptr;
+constinit WindowRef<TForm1> Form1;
+constinit WindowRef<TForm2> Form2;
+constinit WindowRef<TForm3> Form3;
+constinit WindowRef<TForm4> Form4;
+constinit WindowRef<TForm5> Form5;
+constinit WindowRef<TForm6> Form6;
+constinit WindowRef<TForm7> Form7;
+constinit WindowRef<TForm8> Form8;
+constinit WindowRef<TForm9> Form9;
 
-// Each window is published as soon as it exists, in creation order, as a
-// later window's create handler may rely on an earlier one.
+namespace {
+
+// The set whose windows the names stand for; null while none exists and
+// while one is being destroyed, so that nothing is built then.
+WindowSet *activeSet = nullptr;
+
+// A run starts from the initial values of every module, whichever of its
+// windows the user opens first and whenever.
+void startModulesAfresh()
+{
+    brko::moduleValues = brko::ModuleValues{};
+    broValues = BroValues{};
+    containerTypeValues = ContainerTypeValues{};
+    containerCountValues = ContainerCountValues{};
+    economyValues = EconomyValues{};
+}
+
+template <class Form>
+WindowRef<Form> &nameOf();
+template <> WindowRef<TForm1> &nameOf<TForm1>() { return Form1; }
+template <> WindowRef<TForm2> &nameOf<TForm2>() { return Form2; }
+template <> WindowRef<TForm3> &nameOf<TForm3>() { return Form3; }
+template <> WindowRef<TForm4> &nameOf<TForm4>() { return Form4; }
+template <> WindowRef<TForm5> &nameOf<TForm5>() { return Form5; }
+template <> WindowRef<TForm6> &nameOf<TForm6>() { return Form6; }
+template <> WindowRef<TForm7> &nameOf<TForm7>() { return Form7; }
+template <> WindowRef<TForm8> &nameOf<TForm8>() { return Form8; }
+template <> WindowRef<TForm9> &nameOf<TForm9>() { return Form9; }
+
+// The windows a module's later window comes after, as in the fixed order of
+// the set: Form1 calls up Form2, Form8 reads Form4's fields, Form9 Form6's.
+template <class Form>
+void buildEarlierOfModule()
+{
+}
+template <> void buildEarlierOfModule<TForm1>() { Form2.get(); }
+template <> void buildEarlierOfModule<TForm8>() { Form4.get(); }
+template <> void buildEarlierOfModule<TForm9>() { Form6.get(); }
+
+} // namespace
+
+template <class Form>
+Form *WindowRef<Form>::create() const
+{
+    // A window reached from its own constructor does not exist yet, as
+    // before it was built at start.
+    static bool building = false;
+    if (!activeSet || building)
+        return nullptr;
+    buildEarlierOfModule<Form>();
+    building = true;
+    auto window = std::make_unique<Form>();
+    building = false;
+    Form *const built = window.get();
+    activeSet->built_.push_back(std::move(window));
+    nameOf<Form>().window_ = built;
+    return built;
+}
+
+template class WindowRef<TForm1>;
+template class WindowRef<TForm2>;
+template class WindowRef<TForm3>;
+template class WindowRef<TForm4>;
+template class WindowRef<TForm5>;
+template class WindowRef<TForm6>;
+template class WindowRef<TForm7>;
+template class WindowRef<TForm8>;
+template class WindowRef<TForm9>;
+
 WindowSet::WindowSet()
 {
-    form3_ = std::make_unique<TForm3>();
-    Form3 = form3_.get();
-    form2_ = std::make_unique<TForm2>();
-    Form2 = form2_.get();
-    form1_ = std::make_unique<TForm1>();
-    Form1 = form1_.get();
-    form4_ = std::make_unique<TForm4>();
-    Form4 = form4_.get();
-    form5_ = std::make_unique<TForm5>();
-    Form5 = form5_.get();
-    form6_ = std::make_unique<TForm6>();
-    Form6 = form6_.get();
-    form7_ = std::make_unique<TForm7>();
-    Form7 = form7_.get();
-    form8_ = std::make_unique<TForm8>();
-    Form8 = form8_.get();
-    form9_ = std::make_unique<TForm9>();
-    Form9 = form9_.get();
+    Q_ASSERT(!activeSet);
+    startModulesAfresh();
+    activeSet = this;
+    try {
+        Form3.get();
+    } catch (...) {
+        activeSet = nullptr;
+        throw;
+    }
 }
 
 WindowSet::~WindowSet()
 {
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form4 = nullptr;
-    Form5 = nullptr;
-    Form6 = nullptr;
-    Form7 = nullptr;
-    Form8 = nullptr;
-    Form9 = nullptr;
-    form9_.reset();
-    form8_.reset();
-    form7_.reset();
-    form6_.reset();
-    form5_.reset();
-    form4_.reset();
-    form1_.reset();
-    form2_.reset();
-    form3_.reset();
-    Form3 = nullptr;
+    activeSet = nullptr;
+    Form1.window_ = nullptr;
+    Form2.window_ = nullptr;
+    Form4.window_ = nullptr;
+    Form5.window_ = nullptr;
+    Form6.window_ = nullptr;
+    Form7.window_ = nullptr;
+    Form8.window_ = nullptr;
+    Form9.window_ = nullptr;
+    while (built_.size() > 1)
+        built_.pop_back();
+    built_.clear();
+    Form3.window_ = nullptr;
 }
 
 } // namespace kel

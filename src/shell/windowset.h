@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace kel {
 
+class TForm;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -13,22 +15,61 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TForm9;
+class WindowSet;
+
+// The program-wide name of one window of the set. It reads like the window
+// itself (Form1->Show(), TForm *window = Form1) and always means the one
+// window of the set that exists now: a module window is built the first time
+// anything reaches it, so start-up pays for the main window alone. While no
+// set exists (and while one is being destroyed) it is a null window.
+template <class Form>
+class WindowRef {
+public:
+    constexpr WindowRef() = default;
+    WindowRef(const WindowRef &) = delete;
+    WindowRef &operator=(const WindowRef &) = delete;
+
+    Form *get() const { return window_ ? window_ : create(); }
+    Form *operator->() const { return get(); }
+    operator Form *() const { return get(); }
+    // Whether the window has been built; never builds it.
+    bool built() const { return window_ != nullptr; }
+
+private:
+    friend class WindowSet;
+    Form *create() const;
+    Form *window_ = nullptr;
+};
 
 // The program's nine windows, one instance each; valid while a WindowSet
 // exists. Handlers reach the other windows through these.
-extern TForm1 *Form1;
-extern TForm2 *Form2;
-extern TForm3 *Form3;
-extern TForm4 *Form4;
-extern TForm5 *Form5;
-extern TForm6 *Form6;
-extern TForm7 *Form7;
-extern TForm8 *Form8;
-extern TForm9 *Form9;
+extern WindowRef<TForm1> Form1;
+extern WindowRef<TForm2> Form2;
+extern WindowRef<TForm3> Form3;
+extern WindowRef<TForm4> Form4;
+extern WindowRef<TForm5> Form5;
+extern WindowRef<TForm6> Form6;
+extern WindowRef<TForm7> Form7;
+extern WindowRef<TForm8> Form8;
+extern WindowRef<TForm9> Form9;
 
-// Creates the nine windows in their fixed order (main window first), all
-// hidden, and destroys them together. Creating the set also starts every
-// module's values afresh, so each test can build its own.
+extern template class WindowRef<TForm1>;
+extern template class WindowRef<TForm2>;
+extern template class WindowRef<TForm3>;
+extern template class WindowRef<TForm4>;
+extern template class WindowRef<TForm5>;
+extern template class WindowRef<TForm6>;
+extern template class WindowRef<TForm7>;
+extern template class WindowRef<TForm8>;
+extern template class WindowRef<TForm9>;
+
+// One run's windows. Creating the set starts every module's values afresh
+// (so each test can build its own) and builds the main window, hidden; each
+// module window follows on first use, after the earlier windows of its own
+// module, so the windows of a module still come in their fixed order. A
+// window built late therefore never resets what its module already holds.
+// Destroying the set destroys the windows in the reverse order, the main
+// window last.
 class WindowSet {
 public:
     WindowSet();
@@ -37,15 +78,9 @@ public:
     WindowSet &operator=(const WindowSet &) = delete;
 
 private:
-    std::unique_ptr<TForm3> form3_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm4> form4_;
-    std::unique_ptr<TForm5> form5_;
-    std::unique_ptr<TForm6> form6_;
-    std::unique_ptr<TForm7> form7_;
-    std::unique_ptr<TForm8> form8_;
-    std::unique_ptr<TForm9> form9_;
+    template <class Form>
+    friend class WindowRef;
+    std::vector<std::unique_ptr<TForm>> built_; // in the order they were built
 };
 
 } // namespace kel
