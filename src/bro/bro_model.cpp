@@ -20,6 +20,13 @@ Extended broTotal(const BroInputs &in)
     return total.value();
 }
 
+QString yieldRangeFigures(const YieldRange &range)
+{
+    return floatToStr(range.low) + QStringLiteral(" - ") + floatToStr(range.high);
+}
+
+QString yieldRangeText(const YieldRange &range) { return yieldRangeFigures(range) + QStringLiteral(" t/ha/rok"); }
+
 QString broResultText(double totalTons)
 {
     return QStringLiteral("Množství BRO je: ") + floatToStr(static_cast<Extended>(totalTons)) + QStringLiteral(" tun.");

@@ -26,6 +26,25 @@ struct BroInputs {
     Extended ostpl2 = 0;
 };
 
+// The recommended yield of one kind of area, t/ha/year. It is shown beside
+// the yield field and in the method window; nothing checks the typed yields
+// against it.
+struct YieldRange {
+    Extended low;
+    Extended high;
+};
+inline constexpr YieldRange gardenYield{8, 15};
+inline constexpr YieldRange parkYield{12, 15};
+inline constexpr YieldRange playgroundYield{15, 30};
+inline constexpr YieldRange meadowYield{8, 15};
+inline constexpr YieldRange pastureYield{0, 10};
+inline constexpr YieldRange otherAreaYield{8, 15};
+
+// "8 - 15": the two ends in the number format.
+QString yieldRangeFigures(const YieldRange &range);
+// "8 - 15 t/ha/rok", as the yield window shows it.
+QString yieldRangeText(const YieldRange &range);
+
 // The total in tonnes, in extended precision, accumulated strictly left to
 // right: each area times the yield of its own row, the three masses as they
 // are, the other areas last. Throws the overflow failure.

@@ -4,6 +4,14 @@
 
 namespace kel {
 
+QStringList choiceItems(std::span<const Extended> figures)
+{
+    QStringList items;
+    for (const Extended figure : figures)
+        items << floatToStr(figure);
+    return items;
+}
+
 Extended containerQuotient(Extended tonnes, Extended pickups, Extended volume)
 {
     return (Ext(tonnes) / pickups / containerDensity / volume).value();

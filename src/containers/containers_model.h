@@ -3,7 +3,10 @@
 #include "common/numbers.h"
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <cstdint>
+#include <span>
 
 namespace kel {
 
@@ -11,6 +14,18 @@ namespace kel {
 inline constexpr Extended containerDensity = 0.35L;
 inline constexpr Extended binDensity = 0.3L;
 inline constexpr Extended litresPerCubicMetre = 1000;
+
+// The choices the lists offer before their own-value item: container volumes
+// (m3) and bin volumes (litres) in the container type window, pickups per
+// year in the count window.
+inline constexpr std::array<Extended, 2> containerVolumesM3{14, 18};
+inline constexpr std::array<Extended, 2> binVolumesLitres{120, 240};
+inline constexpr std::array<Extended, 3> containerPickupsPerYear{12, 18, 24};
+inline constexpr std::array<Extended, 2> binPickupsPerYear{52, 26};
+
+// The figures as list items, in the number format (the count window converts
+// the chosen item's text back).
+QStringList choiceItems(std::span<const Extended> figures);
 
 // The unrounded number of containers: tonnes / pickups / 0.35 / volume (m3),
 // divided left to right with checked extended arithmetic.

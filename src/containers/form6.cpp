@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "containers/choice.h"
+#include "containers/containers_model.h"
 #include "containers/form9.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
@@ -12,8 +13,8 @@ ContainerTypeValues containerTypeValues;
 
 namespace {
 // The last item of each list stands for an own value typed below it.
-constexpr int ownContainerVolume = 2;
-constexpr int ownBinVolume = 2;
+constexpr int ownContainerVolume = int(containerVolumesM3.size());
+constexpr int ownBinVolume = int(binVolumesLitres.size());
 } // namespace
 
 TForm6::TForm6() : TForm(QStringLiteral("Výpočet počtu nádob"), 395, 222, 486, 400)
@@ -42,7 +43,7 @@ void TForm6::buildContainerRow()
     Label2 = new TLabel(this, 256, 88, 53, 13, QStringLiteral("Objem [m3]"));
     CheckBox1 = new TCheckBox(this, 24, 112, 97, 17, QStringLiteral("Kontejner (VOK)"));
     ComboBox1 = new TComboBox(this, 256, 112, 145, 21,
-                              {QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("Vlastní objem")}, 0);
+                              choiceItems(containerVolumesM3) << QStringLiteral("Vlastní objem"), 0);
     Edit1 = new TEdit(this, 256, 152, 121, 21, QStringLiteral("0"));
     Edit1->hide();
     Label4 = new TLabel(this, 176, 160, 57, 13, QStringLiteral("Vlastí objem"));
@@ -55,7 +56,7 @@ void TForm6::buildBinRow()
     Label3 = new TLabel(this, 256, 208, 41, 13, QStringLiteral("Objem [l]"));
     CheckBox2 = new TCheckBox(this, 24, 232, 97, 17, QStringLiteral("Sběrná nádoba"));
     ComboBox2 = new TComboBox(this, 256, 232, 145, 21,
-                              {QStringLiteral("120"), QStringLiteral("240"), QStringLiteral("Vlatní objem")}, 0);
+                              choiceItems(binVolumesLitres) << QStringLiteral("Vlatní objem"), 0);
     Edit2 = new TEdit(this, 256, 272, 121, 21, QStringLiteral("0"));
     Edit2->hide();
     Label6 = new TLabel(this, 184, 280, 57, 13, QStringLiteral("Vlastí objem"));

@@ -14,8 +14,8 @@ ContainerCountValues containerCountValues;
 
 namespace {
 // The last item of each list stands for an own value typed beside it.
-constexpr int ownContainerPickups = 3;
-constexpr int ownBinPickups = 2;
+constexpr int ownContainerPickups = int(containerPickupsPerYear.size());
+constexpr int ownBinPickups = int(binPickupsPerYear.size());
 
 } // namespace
 
@@ -49,16 +49,14 @@ void TForm9::buildPickups()
     Label2 = new TLabel(this, 32, 128, 48, 13, QStringLiteral("Kontejner "));
     Label2->hide();
     ComboBox1 = new TComboBox(this, 120, 120, 145, 21,
-                              {QStringLiteral("12"), QStringLiteral("18"), QStringLiteral("24"),
-                               QStringLiteral("Vlastní hodnota")},
-                              0);
+                              choiceItems(containerPickupsPerYear) << QStringLiteral("Vlastní hodnota"), 0);
     ComboBox1->hide();
     Edit1 = new TEdit(this, 304, 120, 121, 21, QStringLiteral("0"));
     Edit1->hide();
     Label3 = new TLabel(this, 32, 160, 76, 13, QStringLiteral("Sběrná nádoba "));
     Label3->hide();
     ComboBox2 = new TComboBox(this, 120, 152, 145, 21,
-                              {QStringLiteral("52"), QStringLiteral("26"), QStringLiteral("Vlastní hodnota")}, 0);
+                              choiceItems(binPickupsPerYear) << QStringLiteral("Vlastní hodnota"), 0);
     ComboBox2->hide();
     Edit2 = new TEdit(this, 304, 152, 121, 21, QStringLiteral("0"));
     Edit2->hide();
