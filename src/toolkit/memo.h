@@ -8,23 +8,27 @@ namespace kel {
 
 // The results log: editable, word-wrapped text with no scroll bars. Its text
 // uses CR LF line breaks; every character is one the code page can hold
-// (anything else is shown, and kept, as "?").
+// (anything else is shown, and kept, as "?"), and a line break is a line
+// break however it was made (Enter, Shift+Enter, a pasted one).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     TMemo(QWidget *parent, int left, int top, int width, int height);
 
-    // The exact text, CR LF between lines.
+    // The exact text, CR LF between lines, every character as it stands (a
+    // no-break space included). Built in one pass, whatever the length.
     QString Text() const;
     void setText(const QString &text);
     // Lines as the log counts them: a final line break with nothing after it
     // is not a line. Display wrapping does not split lines.
     QStringList Lines() const;
     int Count() const;
-    // Appends one line after the last one.
+    // Appends one line after the last one and scrolls it into view; the
+    // caret and the selection stay where the user left them.
     void Add(const QString &line);
     // Removes the last line; nothing happens on an empty log.
     void DeleteLast();
+    // Empties the log as one step that Ctrl+Z can undo.
     void Clear();
 
     // Entries the log's right-click menu offers after Qt's standard ones,
@@ -33,8 +37,12 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void checkInserted(int position, int added);
+    void showNewest();
+
     bool fixing_ = false;
     QList<QAction *> extraActions_;
 };

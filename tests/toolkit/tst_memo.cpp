@@ -3,6 +3,8 @@
 #include "toolkit/form.h"
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <memory>
 
 using namespace kel;
@@ -116,6 +118,99 @@ private slots:
         memo->setFocus();
         test::typeKeys(memo, QStringLiteral("ñž"));
         QCOMPARE(memo->Text(), QStringLiteral("?ž"));
+        // The "?" came with the key: one Ctrl+Z takes both away.
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo->Text(), QStringLiteral("?"));
+    }
+
+    // A line break is a line break however it was made: counting, deleting
+    // and appending all see the lines the user sees.
+    void everyLineBreakIsOne_data()
+    {
+        QTest::addColumn<bool>("typed"); // else pasted
+        QTest::newRow("Shift+Enter") << true;
+        QTest::newRow("pasted line separator") << false;
+    }
+    void everyLineBreakIsOne()
+    {
+        QFETCH(bool, typed);
+        memo->setFocus();
+        if (typed) {
+            test::typeKeys(memo, QStringLiteral("a"));
+            QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+            test::typeKeys(memo, QStringLiteral("b"));
+        } else {
+            memo->insertPlainText(QStringLiteral("a\u2028b"));
+        }
+        QCOMPARE(memo->Text(), QStringLiteral("a\r\nb"));
+        QCOMPARE(memo->Count(), 2);
+        QCOMPARE(memo->Lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        memo->DeleteLast();
+        QCOMPARE(memo->Text(), QStringLiteral("a\r\n"));
+        memo->Add(QStringLiteral("c"));
+        QCOMPARE(memo->Text(), QStringLiteral("a\r\nc\r\n"));
+    }
+
+    void noBreakSpaceIsKept()
+    {
+        memo->setFocus();
+        memo->insertPlainText(QStringLiteral("Ústí\u00A0nad Labem"));
+        memo->Add(QStringLiteral("Dvůr\u00A0Králové"));
+        QCOMPARE(memo->Text(), QStringLiteral("Ústí\u00A0nad Labem\r\nDvůr\u00A0Králové"));
+        QCOMPARE(memo->Lines().constLast(), QStringLiteral("Dvůr\u00A0Králové"));
+    }
+
+    void removalsCanBeUndone_data()
+    {
+        QTest::addColumn<bool>("clearAll"); // else the last line only
+        QTest::newRow("clear") << true;
+        QTest::newRow("last line") << false;
+    }
+    void removalsCanBeUndone()
+    {
+        QFETCH(bool, clearAll);
+        memo->Add(QStringLiteral("a"));
+        memo->Add(QStringLiteral("b"));
+        clearAll ? memo->Clear() : memo->DeleteLast();
+        QCOMPARE(memo->Text(), clearAll ? QString() : QStringLiteral("a\r\n"));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo->Text(), QStringLiteral("a\r\nb\r\n"));
+    }
+
+    // Each appended line is scrolled into view, whether the log was on
+    // screen then or shown later; the caret and the selection stay put.
+    void newestLineIsInView_data()
+    {
+        QTest::addColumn<bool>("shownWhileAppending");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden, shown afterwards") << false;
+    }
+    void newestLineIsInView()
+    {
+        QFETCH(bool, shownWhileAppending);
+        memo->setFocus();
+        test::typeKeys(memo, QStringLiteral("poznámka"));
+        QTextCursor selection = memo->textCursor();
+        selection.setPosition(1);
+        selection.setPosition(4, QTextCursor::KeepAnchor);
+        memo->setTextCursor(selection);
+        if (!shownWhileAppending)
+            window->Hide();
+        for (int i = 0; i < 40; ++i)
+            memo->Add(QStringLiteral("Množství BRO je: %1 tun.").arg(i) + (i % 7 ? QString() : QString(120, u'w')));
+        if (!shownWhileAppending)
+            window->Show();
+        QCoreApplication::processEvents();
+
+        QTextCursor newest(memo->document()->findBlockByNumber(memo->Count() - 1));
+        const QRect start = memo->cursorRect(newest);
+        newest.movePosition(QTextCursor::EndOfBlock);
+        const QRect end = memo->cursorRect(newest);
+        QVERIFY2(memo->viewport()->rect().contains(start) && memo->viewport()->rect().contains(end),
+                 qPrintable(QStringLiteral("last line at %1..%2").arg(start.top()).arg(end.bottom())));
+        QCOMPARE(memo->textCursor().selectionStart(), 1);
+        QCOMPARE(memo->textCursor().selectionEnd(), 4);
     }
 };
 
