@@ -4,6 +4,10 @@
 #include "common/numbers.h"
 #include "toolkit/form.h"
 
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 namespace kel {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -12,6 +16,27 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);
     setFont(formFont());
     watchRegionalSettings([] { readDecimalSeparatorFromLocale(); });
+    loadQtTranslation(QLocale::system());
+}
+
+bool TApplication::loadQtTranslation(const QLocale &locale)
+{
+    // One translator at a time; loading another locale replaces it. It
+    // belongs to the application object and goes with it.
+    static QPointer<QTranslator> translator;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    auto *loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }
 
 void TApplication::setTitle(const QString &title) { setApplicationName(title); }

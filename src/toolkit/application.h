@@ -4,6 +4,7 @@
 #include "common/failure.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <exception>
 
 namespace kel {
@@ -47,6 +48,11 @@ public:
     static void resetTerminateRequest();
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // Qt's own texts (the save dialog, the log's right-click menu, standard
+    // buttons) in the language of the given locale where Qt has a
+    // translation for it; the application object loads the user's.
+    static bool loadQtTranslation(const QLocale &locale);
 
 protected:
     // A change of the system's settings rereads the decimal separator.
