@@ -5,8 +5,15 @@
 #include "bro/form4.h"
 #include "containers/form6.h"
 #include "economy/form7.h"
+#include "shell/methodwindow.h"
 #include "shell/resultsfile.h"
+#include "shell/resultspages.h"
 #include "shell/windowset.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
 
 namespace kel {
 
@@ -15,6 +22,7 @@ TForm3::TForm3() : TForm(QStringLiteral("Modelování faktorů pro Kelvora"), 25
     buildHeader();
     buildLaunchers();
     buildLog();
+    buildLogActions();
     tabOrder({GroupBox1, Button4, Button6, Memo1, Button7, Button8, Button9, obec});
 }
 
@@ -61,6 +69,30 @@ void TForm3::buildLog()
     Button7->onClick(this, &TForm3::Button7Click);
     Button9->onClick(this, &TForm3::Button9Click);
     Button8->onClick(this, &TForm3::Button8Click);
+}
+
+void TForm3::buildLogActions()
+{
+    SaveDialog2 = new TSaveDialog(this, QStringLiteral("Dokumenty PDF|*.pdf"), QStringLiteral("pdf"));
+
+    // The shortcuts work while the main window is active, with or without
+    // the menu; F1 belongs to every window.
+    const auto action = [this](const QString &text, const QKeySequence &keys, void (TForm3::*handler)()) {
+        auto *a = new QAction(text, this);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [this, handler] { runHandler([&] { (this->*handler)(); }); });
+        addAction(a);
+        return a;
+    };
+    CopyAllAction = action(QStringLiteral("Kopírovat vše"), {}, &TForm3::CopyAllClick);
+    PrintAction = action(QStringLiteral("Tisk výsledků…"), QKeySequence(Qt::CTRL | Qt::Key_P), &TForm3::PrintClick);
+    SavePdfAction = action(QStringLiteral("Uložit výsledky jako PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                           &TForm3::SavePdfClick);
+    // The button's own handler: the menu entry and the button are one save.
+    SaveTxtAction =
+        action(QStringLiteral("Uložit výsledky jako TXT…"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm3::Button8Click);
+    Memo1->setExtraMenuActions({CopyAllAction, PrintAction, SavePdfAction, SaveTxtAction});
+    MethodAction = createMethodAction(this);
 }
 
 void TForm3::vysledek(const QString &line)
@@ -115,6 +147,34 @@ void TForm3::Button8Click()
     if (!SaveDialog1->Execute())
         return;
     saveResultsFile(SaveDialog1->FileName(), Memo1->Text());
+}
+
+namespace {
+
+// What the printed page shows: the log's lines as they are now.
+ResultsPages pagesOf(const TForm3 *form)
+{
+    return {form->Memo1->Lines(), form->obec->text(), QDateTime::currentDateTime()};
+}
+
+} // namespace
+
+void TForm3::CopyAllClick()
+{
+    // The log's own text (a no-break space stays one), with the clipboard's
+    // line breaks; the system adds its CR where it uses one.
+    QString text = Memo1->Text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TForm3::PrintClick() { printResults(this, pagesOf(this)); }
+
+void TForm3::SavePdfClick()
+{
+    if (!SaveDialog2->Execute())
+        return;
+    saveResultsPdf(SaveDialog2->FileName(), pagesOf(this));
 }
 
 } // namespace kel

@@ -3,6 +3,8 @@
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 
+class QAction;
+
 namespace kel {
 
 // The main window: module launchers, the municipality name and the results
@@ -33,6 +35,14 @@ public:
     TButton *Button9;
     TButton *Button8;
     TSaveDialog *SaveDialog1;
+    // Non-visual: the PDF's save dialog and the log's actions, offered in
+    // its right-click menu and by their shortcuts.
+    TSaveDialog *SaveDialog2;
+    QAction *CopyAllAction;
+    QAction *PrintAction;
+    QAction *SavePdfAction;
+    QAction *SaveTxtAction;
+    QAction *MethodAction;
 
     void Button1Click();
     void Button2Click();
@@ -43,6 +53,9 @@ public:
     void Button7Click();
     void Button8Click();
     void Button9Click();
+    void CopyAllClick();
+    void PrintClick();
+    void SavePdfClick();
 
 protected:
     void FormClose() override;
@@ -51,6 +64,7 @@ private:
     void buildHeader();
     void buildLaunchers();
     void buildLog();
+    void buildLogActions();
 };
 
 } // namespace kel
