@@ -1,11 +1,13 @@
 #include "toolkit/form.h"
 
+#include "common/placement.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace kel {
 
@@ -39,14 +41,17 @@ void TForm::Show()
 {
     if (!isVisible()) {
         runHandler([this] { FormShow(); });
-        const bool first = !framed_;
+        const bool first = !placement_;
         if (first)
             placeOnScreen();
         show();
+        if (first)
+            placement_->refresh();
         // A window opens on its first tab stop, later on the control the
         // user left it on.
         if (first)
             focusFirstTabStop();
+        selectFocusedField();
     }
     raise();
     activateWindow();
@@ -70,6 +75,28 @@ void TForm::focusFirstTabStop()
     }
 }
 
+void TForm::selectFocusedField()
+{
+    // As Tab would: what is typed replaces the field's text ("1000" over
+    // the "0" it shows, not "01000").
+    QWidget *focused = focusWidget();
+    if (auto *combo = qobject_cast<QComboBox *>(focused))
+        focused = combo->lineEdit();
+    if (auto *edit = qobject_cast<QLineEdit *>(focused))
+        edit->selectAll();
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // Esc leaves a module window the way its close box does. The controls
+    // that use Esc themselves (an open list) never pass it on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !mainForm_) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm::closeEvent(QCloseEvent *event)
 {
     runHandler([this] { FormClose(); });
@@ -80,23 +107,11 @@ void TForm::closeEvent(QCloseEvent *event)
 
 void TForm::placeOnScreen()
 {
-    // The designed size is the outer size; the frame's margins are known only
-    // once the window system has framed the window, so fit after showing.
-    framed_ = true;
-    QRect frame = designed_;
-    if (QScreen *screen = QGuiApplication::screenAt(frame.topLeft()) ? QGuiApplication::screenAt(frame.topLeft())
-                                                                      : QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        if (!avail.contains(frame)) {
-            frame.moveLeft(std::max(avail.left(), std::min(frame.left(), avail.right() + 1 - frame.width())));
-            frame.moveTop(std::max(avail.top(), std::min(frame.top(), avail.bottom() + 1 - frame.height())));
-        }
-    }
-    move(frame.topLeft());
-    show();
-    const QSize margins = frameGeometry().size() - size();
-    if (margins.width() > 0 || margins.height() > 0)
-        resize(frame.width() - margins.width(), frame.height() - margins.height());
+    // The designed frame is the outer frame, kept on the screen; it is
+    // placed again once the window system has framed the window.
+    placement_ = new FramePlacement(
+        this, [this](const QMargins &) { return fitFrame(designed_, availableAreaFor(designed_)); }, true);
+    placement_->place();
 }
 
 } // namespace kel

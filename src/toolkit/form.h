@@ -9,6 +9,8 @@ class QCloseEvent;
 
 namespace kel {
 
+class FramePlacement;
+
 // A top-level window of the program. It is created once, hidden, with its
 // caption, designed screen position and outer size; Show and Hide move
 // between windows and keep every control as the user left it.
@@ -40,14 +42,16 @@ protected:
     virtual void FormClose() {}
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeOnScreen();
     void focusFirstTabStop();
+    void selectFocusedField();
 
     QRect designed_;
     bool mainForm_ = false;
-    bool framed_ = false;
+    FramePlacement *placement_ = nullptr;
 };
 
 // The font of every window: "MS Sans Serif" 11 px where present, otherwise

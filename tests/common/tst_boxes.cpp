@@ -107,6 +107,44 @@ private slots:
         QVERIFY(fits);
     }
 
+    // A 10 000-digit entry, or a path without a space, cannot wrap: the box
+    // shows the middle of it as "…" and stays on the screen, its last words
+    // readable.
+    void longErrorTextStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("10 000 digits") << QStringLiteral("'1") + QString(9999, u'9') + QStringLiteral("' is not a valid integer value")
+                                       << "'19" << "9' is not a valid integer value.";
+        QTest::newRow("long path") << QStringLiteral("Cannot create file \"/home/") + QStringLiteral("složka/").repeated(300) +
+                                          QStringLiteral("a.txt\". No such file or directory")
+                                   << "Cannot create file \"/home/" << "a.txt\". No such file or directory.";
+        QTest::newRow("10 000 words") << QStringLiteral("'") + QStringLiteral("ab ").repeated(3333) + QStringLiteral("' is not a valid floating point value")
+                                      << "'ab ab" << "' is not a valid floating point value.";
+    }
+    void longErrorTextStaysOnTheScreen()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        test::Watchdog watchdog(10000);
+        QString shown;
+        QRect frame, screen;
+        answerRealBox(
+            [&](QMessageBox *box) {
+                shown = box->text();
+                frame = box->frameGeometry();
+                screen = box->screen()->availableGeometry();
+            },
+            Qt::Key_Return);
+        showError(failure);
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("box %1x%2+%3+%4")
+                                                        .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())));
+        QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown.left(80) + u'…' + shown.right(80)));
+        QVERIFY(shown.contains(u'…'));
+    }
+
     void errorBoxHasTheStopIconAndThePeriod()
     {
         test::Watchdog watchdog(10000);

@@ -64,8 +64,9 @@ const std::vector<Input> &inputs()
             {u"5 000 digits, leading zeros"_s, zeros, u"01"_s, {}, zeros + u"01"_s, 1, value(1)},
             {u"emptied"_s, {}, {}, {}, {}, {}, refused},
             {u"spaces around"_s, {}, u" 7 "_s, {}, u" 7 "_s, {}, value(7)},
-            // The field takes no control character from the keyboard.
-            {u"typed control keys"_s, {}, u"\x01" "7\x1b"_s, {}, u"7"_s, 7, value(7)},
+            // The field takes no control character from the keyboard (Esc is
+            // not among them here: in a module window it leaves the window).
+            {u"typed control keys"_s, {}, u"\x01" "7\x02"_s, {}, u"7"_s, 7, value(7)},
             {u"pasted tab"_s, {}, {}, u"1\t2"_s, u"1\t2"_s, {}, refused},
             {u"pasted CR LF"_s, {}, {}, u"12\r\n"_s, u"12\r\n"_s, {}, refused},
             {u"pasted control characters"_s, {}, {}, u"\x01\x1b"_s, u"\x01\x1b"_s, {}, refused},
