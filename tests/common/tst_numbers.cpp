@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "platform.h"
 #include "common/failure.h"
 #include "common/numbers.h"
 
@@ -359,15 +360,11 @@ void TstNumbers::separatorReadFromLocale()
     QFETCH(QString, lcNumeric);
     QFETCH(QString, lang);
     QFETCH(QString, separator);
-    const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_NUMERIC"), qgetenv("LANG")};
-    const char *names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-    const QString values[] = {lcAll, lcNumeric, lang};
-    for (int i = 0; i < 3; ++i)
-        values[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], values[i].toUtf8());
     kel::setDecimalSeparator(u'#');
-    kel::readDecimalSeparatorFromLocale();
-    for (int i = 0; i < 3; ++i)
-        saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+    {
+        const kel::test::LocaleSettings settings(lcAll, lcNumeric, lang);
+        kel::readDecimalSeparatorFromLocale();
+    }
     QCOMPARE(QString(kel::decimalSeparator()), separator);
 }
 

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "platform.h"
 
 #include "advisor/form5.h"
 #include "brko/form1.h"
@@ -18,9 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace kel;
 
@@ -310,8 +309,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "/proc/kelvora-missing/a.txt" << "No such file or directory";
-        QTest::newRow("parent is a file") << "FILE/a.txt" << "Not a directory";
+        QTest::newRow("missing folder") << test::pathInMissingFolder() << test::reasonMissingFolder();
+        QTest::newRow("parent is a file") << "FILE/a.txt" << test::reasonParentIsFile();
     }
     void unwritablePlacesShowTheSystemReason()
     {
@@ -336,15 +335,10 @@ private slots:
         const QString logBefore = Form3->Memo1->Text();
 
         // A file size limit makes the write fail part-way.
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &small);
-        save(path);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            test::FileSizeLimit limit(100);
+            save(path);
+        }
 
         QCOMPARE(boxes->errors(), QStringList{QStringLiteral("Stream write error.")});
         QCOMPARE(fileBytes(path), QByteArray("earlier results\r\n"));

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "common/numbers.h"
+#include "platform.h"
 #include "shell/windowset.h"
 #include "toolkit/controls.h"
 
@@ -8,8 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -18,12 +17,7 @@
 
 namespace kel::test {
 
-QByteArray prepareRuntimeDir()
-{
-    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/kelvora-test-runtime-" + QByteArray::number(getuid());
-    ::mkdir(dir.constData(), 0700);
-    return dir;
-}
+QByteArray prepareRuntimeDir() { return privateRuntimeDir(); }
 
 BoxRecorder::BoxRecorder()
 {

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "platform.h"
 #include "common/numbers.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
@@ -27,18 +28,19 @@ private slots:
 
     void settingsChangeRereadsTheSeparator()
     {
-        const QByteArray saved = qgetenv("LC_ALL");
-        qputenv("LC_ALL", "cs_CZ.UTF-8");
         QEvent change(QEvent::LocaleChange);
-        QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(decimalSeparator(), QChar(u','));
-        QCOMPARE(floatToStr(12.5L), QStringLiteral("12,5"));
-
-        qputenv("LC_ALL", "en_US.UTF-8");
-        QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(decimalSeparator(), QChar(u'.'));
-        QCOMPARE(strToFloat(QStringLiteral("2.75")), 2.75L);
-        qputenv("LC_ALL", saved);
+        {
+            const test::LocaleSettings czech(QStringLiteral("cs_CZ.UTF-8"), QString(), QString());
+            QCoreApplication::sendEvent(qApp, &change);
+            QCOMPARE(decimalSeparator(), QChar(u','));
+            QCOMPARE(floatToStr(12.5L), QStringLiteral("12,5"));
+        }
+        {
+            const test::LocaleSettings english(QStringLiteral("en_US.UTF-8"), QString(), QString());
+            QCoreApplication::sendEvent(qApp, &change);
+            QCOMPARE(decimalSeparator(), QChar(u'.'));
+            QCOMPARE(strToFloat(QStringLiteral("2.75")), 2.75L);
+        }
     }
 
     void failureEscapingAnEventIsShownNotPropagated()

@@ -1,6 +1,7 @@
 // Qt's own texts follow the user's language: the log's right-click menu is
 // Czech for a Czech user and stays English for an English one.
 #include "testsupport.h"
+#include "platform.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/memo.h"
@@ -18,8 +19,7 @@ namespace {
 
 // The user's setting as a Czech planner has it, before Qt first reads it.
 const bool czechUser = [] {
-    qputenv("LC_ALL", "cs_CZ.UTF-8");
-    qunsetenv("LANGUAGE");
+    test::setUserLocaleAtStart(QStringLiteral("cs_CZ.UTF-8"));
     return true;
 }();
 
