@@ -11,6 +11,9 @@
 XL_TMP=""          # scratch folder: HOME, XDG folders, logs
 XL_DISPLAY=""      # ":91" ...
 XL_XVFB_PID=""
+XL_WM_PID=""       # the window manager, when a run starts one
+XL_SCREEN="${XL_SCREEN:-1280x1024x24}"
+XL_APP_ENV=()      # more NAME=value settings for the program
 XL_APP_PID=""
 XL_STEP="start"    # what is being done, for the failure message
 XL_TYPE_DELAY=25   # ms between typed characters
@@ -81,7 +84,7 @@ xl_make_tmp() {
 # (kept when XL_KEEP_TMP=1). Runs from the EXIT trap, also after a failure.
 xl_cleanup() {
   local pid
-  for pid in "$XL_APP_PID" "$XL_XVFB_PID"; do
+  for pid in "$XL_APP_PID" "$XL_WM_PID" "$XL_XVFB_PID"; do
     [ -n "$pid" ] || continue
     if kill -0 "$pid" 2>/dev/null; then
       kill -TERM "$pid" 2>/dev/null || true
@@ -95,6 +98,7 @@ xl_cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   XL_APP_PID=""
+  XL_WM_PID=""
   XL_XVFB_PID=""
   if [ -n "$XL_TMP" ] && [ "${XL_KEEP_TMP:-0}" != 1 ]; then
     rm -rf "$XL_TMP"
@@ -117,7 +121,7 @@ xl_start_xvfb() {
   for n in $(seq 91 140); do
     [ -e "/tmp/.X$n-lock" ] && continue
     [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 -noreset >"$XL_TMP/xvfb-$n.log" 2>&1 &
+    Xvfb ":$n" -nolisten tcp -screen 0 "$XL_SCREEN" -noreset >"$XL_TMP/xvfb-$n.log" 2>&1 &
     XL_XVFB_PID=$!
     deadline=$(( $(xl_now_ms) + 10000 ))
     while [ "$(xl_now_ms)" -lt "$deadline" ]; do
@@ -139,6 +143,20 @@ xl_start_xvfb() {
     XL_XVFB_PID=""
   done
   xl_fail "no free X display between :91 and :140"
+}
+
+# Starts openbox, a plain window manager that frames windows, on the display
+# and waits until it manages the screen.
+xl_start_wm() {
+  command -v openbox >/dev/null || xl_fail "openbox is missing (bash scripts/deps.sh)"
+  HOME="$XL_TMP/home" XDG_CONFIG_HOME="$XL_TMP/config" openbox --sm-disable >"$XL_TMP/wm.log" 2>&1 &
+  XL_WM_PID=$!
+  local deadline=$(( $(xl_now_ms) + 10000 ))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "openbox did not start"
+    sleep 0.05
+  done
+  xl_log "openbox pid $XL_WM_PID"
 }
 
 # Starts the program as a new user would: a Czech locale, a fresh home and
@@ -167,7 +185,7 @@ xl_start_kelvora() {
       DISPLAY="$XL_DISPLAY" \
       QT_QPA_PLATFORM=xcb \
       LANG="$locale" LC_ALL="$locale" \
-      "${pass[@]}" \
+      "${pass[@]}" "${XL_APP_ENV[@]}" \
       "$program"
   ) >"$XL_TMP/kelvora.log" 2>&1 &
   XL_APP_PID=$!
@@ -259,6 +277,23 @@ xl_wait_caption() {
   deadline=$(( $(xl_now_ms) + timeout_ms ))
   while :; do
     id="$(xl_find "$caption")" && { echo "$id"; return 0; }
+    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
+    xl_kelvora_alive || return 1
+    sleep 0.05
+  done
+}
+
+# Waits until a window in view has appeared beside the one form that was in
+# view (a popup menu has no caption); prints its id.
+xl_wait_popup() {
+  local timeout_ms="${1:-5000}" deadline id
+  deadline=$(( $(xl_now_ms) + timeout_ms ))
+  while :; do
+    if [ "$(xl_visible_windows | wc -l)" -ge 2 ]; then
+      for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && xl_viewable "$id" && { echo "$id"; return 0; }
+      done
+    fi
     [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
     xl_kelvora_alive || return 1
     sleep 0.05
