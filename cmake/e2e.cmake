@@ -15,6 +15,19 @@ if(KELVORA_BUILD_TESTS)
       TIMEOUT 180
       RUN_SERIAL TRUE
       LABELS e2e)
+    # The same program framed by a window manager, and at twice the scale.
+    find_program(KELVORA_OPENBOX openbox)
+    find_program(KELVORA_XPROP xprop)
+    if(KELVORA_OPENBOX AND KELVORA_XPROP)
+      add_test(NAME e2e_window_manager
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_wm.sh $<TARGET_FILE:kelvora>)
+      set_tests_properties(e2e_window_manager PROPERTIES
+        TIMEOUT 180
+        RUN_SERIAL TRUE
+        LABELS e2e)
+    else()
+      message(STATUS "openbox or xprop not found: the window manager test is not added")
+    endif()
   else()
     message(STATUS "Xvfb, xdotool or xwininfo not found: the end-to-end test is not added")
   endif()

@@ -59,12 +59,13 @@ void FramePlacement::place()
         window_->resize(frame.size().shrunkBy(placedFor_));
     // move() places the frame's top-left corner, the frame included.
     window_->move(frame.topLeft());
+    placedSize_ = window_->size();
     following_ = true;
 }
 
 void FramePlacement::refresh()
 {
-    if (margins() != placedFor_)
+    if (margins() != placedFor_ || (!resize_ && window_->size() != placedSize_))
         place();
 }
 
@@ -72,8 +73,14 @@ bool FramePlacement::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window_ && following_) {
         switch (event->type()) {
+        // A window manager may frame a window around the place it was
+        // mapped at, which moves nothing in the client area: the margins
+        // then change without a move, and the first paint or activation is
+        // the first moment they are known.
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
             refresh();
             break;
         case QEvent::Hide:

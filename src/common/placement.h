@@ -24,7 +24,8 @@ QRect availableAreaFor(const QRect &frame);
 // change of those margins places the window again. wanted gives the outer
 // frame for the margins known at the time; with resize, the client area is
 // sized so that the outer size is the wanted one, else the window keeps its
-// size and is only moved.
+// size and is only moved, and moved again when its size changes (a box
+// lays itself out once more when it is shown).
 class FramePlacement : public QObject {
 public:
     using Wanted = std::function<QRect(const QMargins &margins)>;
@@ -33,8 +34,9 @@ public:
     // Places the window now, for the margins known now; while the window is
     // shown, later margins follow.
     void place();
-    // Places it again if the margins changed since (some window systems
-    // know them right after show(), without an event).
+    // Places it again if the margins (or, for a window that is only moved,
+    // its size) changed since: some window systems know them right after
+    // show(), without an event.
     void refresh();
 
 protected:
@@ -48,6 +50,7 @@ private:
     bool resize_;
     bool following_ = false;
     QMargins placedFor_;
+    QSize placedSize_;
 };
 
 } // namespace kel

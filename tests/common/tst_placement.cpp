@@ -1,6 +1,7 @@
 #include "common/placement.h"
 
 #include <QTest>
+#include <QWidget>
 
 using namespace kel;
 
@@ -36,7 +37,28 @@ private slots:
         QFETCH(QRect, placed);
         QCOMPARE(fitFrame(designed, available), placed);
     }
+
+    // A message box lays itself out again once it is shown, after it was
+    // centred: the centre must follow its final size, not the first one.
+    void aMovedOnlyWindowIsCentredAgainAfterItsSizeChanges()
+    {
+        QWidget box;
+        box.resize(200, 80);
+        const QPoint centre(800, 600);
+        FramePlacement placement(&box, [&](const QMargins &margins) {
+            QRect frame(QPoint(), box.size().grownBy(margins));
+            frame.moveCenter(centre);
+            return frame;
+        }, false);
+        placement.place();
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.frameGeometry().center(), centre);
+        box.resize(240, 100);
+        QTRY_COMPARE(box.frameGeometry().center(), centre);
+        QCOMPARE(box.size(), QSize(240, 100));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestPlacement)
+QTEST_MAIN(TestPlacement)
 #include "tst_placement.moc"

@@ -338,9 +338,13 @@ xl_expect_only() {
 
 # The window's top-left corner on the screen, as "x y".
 xl_origin() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")" || xl_fail "window $1 is gone"
-  echo "$X $Y"
+  # xwininfo's absolute corner is the client area's, with or without a
+  # window manager's frame around it (xdotool's is off by the frame).
+  local info x y
+  info="$(xwininfo -id "$1" 2>/dev/null)" || xl_fail "window $1 is gone"
+  x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  echo "$x $y"
 }
 
 # Clicks the middle of a control: window id, then the control's designed
