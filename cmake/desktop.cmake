@@ -8,10 +8,16 @@ set(_kel_data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set(_kel_desktop ${_kel_data}/${KELVORA_DESKTOP_ID}.desktop)
 set(_kel_metainfo ${_kel_data}/${KELVORA_DESKTOP_ID}.metainfo.xml)
 set(_kel_svg ${_kel_data}/${KELVORA_DESKTOP_ID}.svg)
-set(_kel_png ${_kel_data}/${KELVORA_DESKTOP_ID}.png)
+# The sizes an icon theme looks for first, rendered from the SVG by
+# scripts/icons.sh.
+set(KELVORA_ICON_SIZES 16 32 48 64 128 256)
+set(_kel_pngs)
+foreach(_kel_size IN LISTS KELVORA_ICON_SIZES)
+  list(APPEND _kel_pngs ${_kel_data}/icons/${_kel_size}/${KELVORA_DESKTOP_ID}.png)
+endforeach()
 # The id is written inside the files as well (Icon=, <id>, <launchable>), so a
 # different id needs its own set of files rather than a rename at install.
-foreach(_kel_file IN ITEMS ${_kel_desktop} ${_kel_metainfo} ${_kel_svg} ${_kel_png})
+foreach(_kel_file IN ITEMS ${_kel_desktop} ${_kel_metainfo} ${_kel_svg} ${_kel_pngs})
   if(NOT EXISTS ${_kel_file})
     message(FATAL_ERROR "Desktop file missing for id ${KELVORA_DESKTOP_ID}: ${_kel_file}")
   endif()
@@ -24,7 +30,21 @@ target_compile_definitions(kelvora PRIVATE "KELVORA_DESKTOP_ID=\"${KELVORA_DESKT
 install(FILES ${_kel_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_kel_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_kel_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${_kel_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+foreach(_kel_size IN LISTS KELVORA_ICON_SIZES)
+  install(FILES ${_kel_data}/icons/${_kel_size}/${KELVORA_DESKTOP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_kel_size}x${_kel_size}/apps)
+endforeach()
+
+# What Debian asks of every package's documentation folder: the copyright
+# and the package's changelog, compressed without a name or time stamp so
+# that the same changelog gives the same bytes.
+set(_kel_debian ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian)
+set(_kel_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_kel_debian}/changelog)
+find_program(KELVORA_GZIP gzip REQUIRED)
+execute_process(COMMAND ${KELVORA_GZIP} -9nc INPUT_FILE ${_kel_debian}/changelog
+  OUTPUT_FILE ${_kel_changelog_gz} COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${_kel_debian}/copyright ${_kel_changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(KELVORA_BUILD_TESTS)
   enable_testing()
@@ -54,6 +74,7 @@ if(KELVORA_BUILD_TESTS)
       COMMAND ${KELVORA_SH} ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/check_install.sh
         ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/install-test
         ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${KELVORA_DESKTOP_ID}
+        ${CMAKE_CURRENT_SOURCE_DIR}/docs/screenshots
         "$<$<BOOL:${KELVORA_APPSTREAMCLI}>:${KELVORA_APPSTREAMCLI}>")
     set_tests_properties(desktop_install PROPERTIES TIMEOUT 120)
   endif()
@@ -78,6 +99,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvora <dev@kelvora.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kelvora.cz/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
 set(CPACK_SOURCE_GENERATOR TGZ)
