@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Takes screenshots of the nine windows, one message box and one error box of
-# the real program, run in a private X server (Xvfb, no window manager) under
-# a Czech locale and driven by X input events with typical figures, into
-# docs/screenshots/*.png.
+# the real program, run in a private X server (Xvfb) with a window manager
+# (openbox) that frames the windows as a desktop does, under a Czech locale
+# and driven by X input events with typical figures, into
+# docs/screenshots/*.png; then the main window once more at twice the scale
+# (form3-main-2x.png).
 #
 # Usage: scripts/screenshots.sh [path/to/kelvora]
 #   Without a path, the program is built in build/release first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/deps.sh" imagemagick
+bash "$root/scripts/deps.sh" imagemagick openbox
 
 if [ $# -ge 1 ]; then
   program="$(realpath "$1")"
@@ -23,21 +25,28 @@ source "$root/tests/e2e/xlib.sh"
 out="$root/docs/screenshots"
 mkdir -p "$out"
 
+XL_SCREEN=1600x1200x24
 xl_install_traps
 xl_make_tmp
 xl_start_xvfb
+xl_start_wm
 xl_start_kelvora "$program" cs_CZ.UTF-8
 
+# Under a window manager the designed frame is the outer one, caption and
+# borders included, so a window is known by its caption alone.
 open_form() {
   local id
-  id="$(xl_wait_form "$1" 10000)" || xl_fail "$1 did not appear at ${XL_FRAME[$1]}"
+  id="$(xl_wait_caption "${XL_CAPTION[$1]}" 10000)" || xl_fail "$1 did not appear"
   echo "$id"
 }
 
-# Painting follows the input asynchronously: let the window settle first.
+# Painting follows the input asynchronously, and the window manager frames
+# a window a moment after it appears: let the window settle first. The
+# picture is the window as the user sees it, with its frame.
 shot() {
-  sleep 0.4
-  xl_shot "$1" "$out/$2"
+  sleep 0.6
+  import -display "$XL_DISPLAY" -window "$1" -frame "$out/$2" || xl_fail "screenshot $2 failed"
+  xl_log "screenshot $out/$2"
 }
 
 xl_step "main window"
@@ -138,4 +147,12 @@ xl_step "the main window with its results"
 shot "$f3" form3-main.png
 xl_click "$f3" 32 352 75 25
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
+
+xl_step "the main window at twice the scale"
+XL_APP_ENV=(QT_SCALE_FACTOR=2)
+xl_start_kelvora "$program" cs_CZ.UTF-8
+f3="$(open_form Form3)"
+shot "$f3" form3-main-2x.png
+xl_key "$f3" alt+F4
+xl_wait_kelvora_exit 10000 || xl_fail "the program did not end on Alt+F4"
 xl_log "screenshots in $out"
