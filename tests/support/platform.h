@@ -32,6 +32,11 @@ QString reasonParentIsFile();
 enum class SystemEncoding { Encoded, NotInCodePage, NoConverter };
 SystemEncoding systemWindows1250(char32_t character, QByteArray &out);
 
+// Whether this system's test set-up installs poppler's PDF tools
+// (pdftotext, pdfinfo, pdffonts): scripts/deps.sh does on Linux; there are
+// none on Windows, and Wine cannot start the Linux ones.
+bool pdfToolsExpected();
+
 // While it lives, a write that would make a file of this program larger
 // than the limit fails, as on a full disk.
 class FileSizeLimit {

@@ -99,4 +99,6 @@ LocaleSettings::~LocaleSettings()
         saved_->values[i].isNull() ? qunsetenv(localeVariables[i]) : qputenv(localeVariables[i], saved_->values[i]);
 }
 
+bool pdfToolsExpected() { return true; }
+
 } // namespace kel::test

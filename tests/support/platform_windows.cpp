@@ -178,4 +178,6 @@ LocaleSettings::LocaleSettings(const QString &lcAll, const QString &lcNumeric, c
 
 LocaleSettings::~LocaleSettings() { setDecimalSetting(saved_->decimal); }
 
+bool pdfToolsExpected() { return false; }
+
 } // namespace kel::test
