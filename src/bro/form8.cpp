@@ -12,7 +12,6 @@ BroValues broValues;
 
 TForm8::TForm8() : TForm(QStringLiteral("Výpočet množství BRO"), 340, 144, 607, 341)
 {
-    broValues = BroValues{};
     // The buttons lead the tab order and are built first so that they also
     // lead the focus chain and the window opens with focus on tab stop 0:
     // Qt 6.4 ignores a tab-order link whose first widget ends the chain, so

@@ -19,7 +19,6 @@ constexpr int ownBinVolume = int(binVolumesLitres.size());
 
 TForm6::TForm6() : TForm(QStringLiteral("Výpočet počtu nádob"), 395, 222, 486, 400)
 {
-    containerTypeValues = ContainerTypeValues{};
     buildHeader();
     buildContainerRow();
     buildBinRow();

@@ -21,7 +21,6 @@ constexpr int ownBinPickups = int(binPickupsPerYear.size());
 
 TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 486, 410)
 {
-    containerCountValues = ContainerCountValues{};
     buildHeader();
     buildPickups();
     buildAmounts();
