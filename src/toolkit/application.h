@@ -57,6 +57,9 @@ public:
 protected:
     // A change of the system's settings rereads the decimal separator.
     bool event(QEvent *event) override;
+
+private:
+    static void readStyleImagesWithoutPlugins();
 };
 
 } // namespace kel

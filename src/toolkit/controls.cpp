@@ -1,10 +1,16 @@
 #include "toolkit/controls.h"
 
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -14,27 +20,72 @@ namespace {
 
 // The layout was designed for a font narrower than most fallbacks. A caption
 // that would not fit its designed room is condensed just enough to fit, so
-// no text is cut off and no label runs into the field beside it.
-template <typename Needed>
-void condenseToFit(QWidget *w, int room, Needed needed)
+// no text is cut off and no label runs into the field beside it: the widest
+// stretch, in steps of 2% down to 70%, at which it fits.
+//
+// Giving a control a font re-polishes it and lays its text out again, so
+// the stretches are tried on the text alone, with the font metrics of each
+// stretch: only the text narrows (a button's padding or a check box's
+// indicator stays). The first stretch tried is worked out from the plain
+// width, so a caption tries one or two stretches, each a font some caption
+// keeps. The control gets its font once, and the fit is checked once on the
+// control itself; should the control need more than its text measured, the
+// caption goes down further there.
+constexpr int narrowestStretch = 70;
+constexpr int widestStretch = 98;
+constexpr int stretchStep = 2;
+
+template <typename Needed, typename TextNeeds>
+void condenseToFit(QWidget *w, int room, Needed needed, TextNeeds textNeeds)
 {
     QFont f = w->font();
-    if (f.stretch() == QFont::AnyStretch || f.stretch() == QFont::Unstretched) {
-        if (needed() <= room)
-            return; // the common case: nothing to change, nothing to set
-    } else {
+    if (f.stretch() != QFont::AnyStretch && f.stretch() != QFont::Unstretched) {
+        // Fitted before (a new caption or font): start again from plain.
         f.setStretch(QFont::Unstretched);
         w->setFont(f);
     }
-    for (int stretch = 98; stretch >= 70 && needed() > room; stretch -= 2) {
+    const int plainNeed = needed();
+    if (plainNeed <= room)
+        return; // the common case: nothing to change, nothing to set
+
+    const int plainText = textNeeds(QFontMetrics(f));
+    const int fixedPart = plainNeed - plainText;
+    const auto fitsAt = [&](int stretch) {
+        QFont condensed = f;
+        condensed.setStretch(stretch);
+        return fixedPart + textNeeds(QFontMetrics(condensed)) <= room;
+    };
+
+    int stretch = narrowestStretch;
+    if (plainText > 0) {
+        const double fitting = 100.0 * (room - fixedPart) / plainText;
+        stretch = static_cast<int>(std::floor(fitting / stretchStep)) * stretchStep;
+        stretch = std::clamp(stretch, narrowestStretch, widestStretch);
+    }
+    if (fitsAt(stretch)) {
+        // Glyph widths are whole pixels: a wider stretch may fit as well.
+        while (stretch < widestStretch && fitsAt(stretch + stretchStep))
+            stretch += stretchStep;
+    } else {
+        while (stretch > narrowestStretch && !fitsAt(stretch - stretchStep))
+            stretch -= stretchStep;
+        stretch = std::max(stretch - stretchStep, narrowestStretch);
+    }
+
+    for (;;) {
         f.setStretch(stretch);
         w->setFont(f);
+        if (stretch <= narrowestStretch || needed() <= room)
+            return;
+        stretch -= stretchStep;
     }
 }
 
-void condenseToFit(QWidget *w, int room)
+// What a label or a check box needs for its text, measured as they measure
+// it for their size hint.
+int textBlockNeeds(const QFontMetrics &metrics, const QString &text, int flags)
 {
-    condenseToFit(w, room, [w] { return w->sizeHint().width(); });
+    return metrics.boundingRect(0, 0, 2000, 2000, flags, text).width();
 }
 
 // What a button's caption needs: the text and the style's padding, without
@@ -66,7 +117,9 @@ void TLabel::fit()
     if (wordWrap())
         return;
     if (room_ > 0)
-        condenseToFit(this, room_);
+        condenseToFit(
+            this, room_, [this] { return sizeHint().width(); },
+            [this](const QFontMetrics &m) { return textBlockNeeds(m, text(), Qt::AlignLeft); });
     adjustSize();
 }
 
@@ -110,7 +163,9 @@ TButton::TButton(QWidget *parent, int left, int top, int width, int height, cons
     setGeometry(left, top, width, height);
     // Enter presses the focused button, as Space does.
     setAutoDefault(true);
-    condenseToFit(this, width, [this] { return buttonNeeds(this); });
+    condenseToFit(
+        this, width, [this] { return buttonNeeds(this); },
+        [this](const QFontMetrics &m) { return m.horizontalAdvance(text()); });
 }
 
 // ---------------------------------------------------------------- TCheckBox
@@ -119,20 +174,42 @@ TCheckBox::TCheckBox(QWidget *parent, int left, int top, int width, int height, 
     : QCheckBox(caption, parent)
 {
     setGeometry(left, top, width, height);
-    condenseToFit(this, width);
+    condenseToFit(
+        this, width, [this] { return sizeHint().width(); },
+        [this](const QFontMetrics &m) { return textBlockNeeds(m, text(), Qt::TextShowMnemonic); });
 }
 
 // ---------------------------------------------------------------- TComboBox
+
+namespace {
+
+QCompleter *standInCompleter()
+{
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
+    return standIn;
+}
+
+} // namespace
 
 TComboBox::TComboBox(QWidget *parent, int left, int top, int width, int height, const QStringList &items,
                      int itemIndex, const QString &text)
     : QComboBox(parent)
 {
-    setEditable(true);
     // Qt's own completion keeps the old index and Return would add items;
-    // the list rules are done by hand in textTyped().
-    setInsertPolicy(QComboBox::NoInsert);
+    // the list rules are done by hand in textTyped(). Qt gives a new line
+    // edit a completer of its own unless it has one already: lending it the
+    // stand-in below, which setCompleter(nullptr) takes off again, keeps a
+    // completer from being made only to be thrown away. (setEditable would
+    // also set up the popup list at once; it is set up for an editable list
+    // when it first opens.)
+    auto *edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(standInCompleter());
+    setLineEdit(edit);
     setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
     addItems(items);
     setGeometry(left, top, width, height);
     {
