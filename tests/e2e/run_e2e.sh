@@ -5,7 +5,11 @@
 # session under a Czech locale goes through every computing module, a
 # rejected input, a field that does not convert, the advisor, "Smazat
 # poslední výsledek" and a save through the real save dialog; the saved
-# file's bytes must equal the expected Windows-1250 text.
+# file's bytes must equal the expected Windows-1250 text. Then Ctrl+Shift+S
+# saves the same results as PDF through the real dialog (its text is read
+# back with pdftotext), the log's menu is opened with the context-menu key
+# and the print dialog reached with the arrows, and F1 opens the method
+# window.
 #
 # Usage: run_e2e.sh path/to/kelvora     (XL_KEEP_TMP=1 keeps the scratch folder)
 set -euo pipefail
@@ -15,7 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/e2e/xlib.sh
 source "$here/xlib.sh"
 
-for tool in Xvfb xdotool xwininfo; do
+for tool in Xvfb xdotool xwininfo pdftotext; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
 done
 locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "e2e: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
@@ -173,6 +177,63 @@ if ! cmp -s "$expected" "$saved"; then
   echo "e2e: saved bytes:" >&2; od -An -c "$saved" >&2
   xl_fail "the saved file differs from the expected text"
 fi
+
+xl_step "Ctrl+Shift+S saves the results as PDF through the save dialog"
+pdf="$XL_TMP/out/výsledky"            # typed without its extension
+xl_click "$f3" 408 160 321 161        # into the log: the main window takes the keyboard
+xl_key "$f3" ctrl+shift+s
+dialog="$(xl_wait_caption "Save As" 10000 || xl_wait_caption "Uložit jako" 1000)" ||
+  xl_fail "the PDF's save dialog did not appear"
+xl_wait_focus "$dialog" || xl_fail "the PDF's save dialog has no keyboard focus"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay "$XL_TYPE_DELAY" -- "$pdf"
+xl_key "$dialog" Return
+xl_wait_gone "$dialog" 5000 || xl_fail "the PDF's save dialog did not close on Return"
+f3="$(expect_only Form3)"
+deadline=$(( $(xl_now_ms) + 5000 ))
+until [ -e "$pdf.pdf" ]; do
+  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $pdf.pdf was written"
+  sleep 0.05
+done
+
+xl_step "the PDF reads as the header, the four results and the page number"
+pdftotext -layout "$pdf.pdf" "$XL_TMP/pdf.txt" || xl_fail "pdftotext could not read $pdf.pdf"
+sed 's/^ *//; s/ *$//' "$XL_TMP/pdf.txt" | tr -d '\f' | grep -v '^$' >"$XL_TMP/pdf.rows"
+head -n 1 "$XL_TMP/pdf.rows" | grep -Eq '^Kelvora – výsledky +[0-9]{1,2}\. [0-9]{1,2}\. [0-9]{4} [0-9]{1,2}:[0-9]{2}$' ||
+  xl_fail "the PDF's first row is not the title with the date and time: $(head -n 1 "$XL_TMP/pdf.rows")"
+town="Žďár nad Sázavou"
+printf '%s\n' "$town" \
+  "$town: Množství BRKO je 18,889tun, což je 37m3." \
+  "$town: Množství BRO je: 20 tun." \
+  "$town: Počet kontejnerů za dané období bude: 2" \
+  "$town: Počet sběrných nádob za dané období bude: 6" \
+  "strana 1 z 1" >"$XL_TMP/pdf.expected"
+if ! tail -n +2 "$XL_TMP/pdf.rows" | cmp -s "$XL_TMP/pdf.expected" -; then
+  echo "e2e: expected PDF text:" >&2; cat "$XL_TMP/pdf.expected" >&2
+  echo "e2e: PDF text:" >&2; cat "$XL_TMP/pdf.rows" >&2
+  xl_fail "the PDF's text differs from the results"
+fi
+
+xl_step "the context-menu key and the arrows reach Tisk výsledků…, Esc cancels the print dialog"
+# With no window manager the closed dialog leaves the keyboard focus nowhere;
+# a click into the log brings it back, as for a user.
+xl_click "$f3" 408 160 321 161
+xl_key "$f3" Menu
+menu="$(xl_wait_popup 5000)" || xl_fail "the log's menu did not open on the context-menu key"
+xdotool key --clearmodifiers Up Up Up Return
+dialog="$(xl_wait_caption "Print" 10000 || xl_wait_caption "Tisk" 1000)" ||
+  xl_fail "the print dialog did not appear"
+xl_key "$dialog" Escape
+xl_wait_gone "$dialog" 5000 || xl_fail "the print dialog did not close on Esc"
+expect_stays Form3
+
+xl_step "F1 opens O programu a metodice, Esc closes it"
+xl_click "$f3" 408 160 321 161
+xl_key "$f3" F1
+help="$(xl_wait_caption "O programu a metodice" 5000)" || xl_fail "F1 did not open the method window"
+xl_key "$help" Escape
+xl_wait_gone "$help" 5000 || xl_fail "the method window did not close on Esc"
+expect_stays Form3
 
 xl_step "Konec ends the program"
 xl_click "$f3" 32 352 75 25           # Button6 "Konec"
