@@ -42,6 +42,18 @@ expect_only() {
   echo "$id"
 }
 
+# Waits for a dialog of Qt's whose caption is Qt's Czech text or, without
+# Qt's translation, its English one; prints its id.
+wait_qt_dialog() {
+  local czech="$1" english="$2" deadline id
+  deadline=$(( $(xl_now_ms) + 10000 ))
+  until id="$(xl_find "$czech" || xl_find "$english")"; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] && xl_kelvora_alive || return 1
+    sleep 0.05
+  done
+  echo "$id"
+}
+
 # After a box was answered, the handler has finished once the box is gone;
 # a short settle lets a (wrong) move of the window show up before the check.
 expect_stays() {
@@ -147,8 +159,7 @@ xl_click "$f3" 544 328 129 25         # Button9
 xl_step "Uložit výsledky jako TXT through the save dialog"
 saved="$XL_TMP/out/výsledky.txt"
 xl_click "$f3" 408 360 129 25         # Button8
-dialog="$(xl_wait_caption "Save As" 10000 || xl_wait_caption "Uložit jako" 1000)" ||
-  xl_fail "the save dialog did not appear"
+dialog="$(wait_qt_dialog "Uložit jako" "Save As")" || xl_fail "the save dialog did not appear"
 xl_wait_focus "$dialog" || xl_fail "the save dialog has no keyboard focus"
 # The file name field has the focus in a save dialog.
 xdotool key --clearmodifiers ctrl+a
@@ -182,8 +193,7 @@ xl_step "Ctrl+Shift+S saves the results as PDF through the save dialog"
 pdf="$XL_TMP/out/výsledky"            # typed without its extension
 xl_click "$f3" 408 160 321 161        # into the log: the main window takes the keyboard
 xl_key "$f3" ctrl+shift+s
-dialog="$(xl_wait_caption "Save As" 10000 || xl_wait_caption "Uložit jako" 1000)" ||
-  xl_fail "the PDF's save dialog did not appear"
+dialog="$(wait_qt_dialog "Uložit jako" "Save As")" || xl_fail "the PDF's save dialog did not appear"
 xl_wait_focus "$dialog" || xl_fail "the PDF's save dialog has no keyboard focus"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay "$XL_TYPE_DELAY" -- "$pdf"
@@ -219,10 +229,9 @@ xl_step "the context-menu key and the arrows reach Tisk výsledků…, Esc cance
 # a click into the log brings it back, as for a user.
 xl_click "$f3" 408 160 321 161
 xl_key "$f3" Menu
-menu="$(xl_wait_popup 5000)" || xl_fail "the log's menu did not open on the context-menu key"
+xl_wait_popup 5000 >/dev/null || xl_fail "the log's menu did not open on the context-menu key"
 xdotool key --clearmodifiers Up Up Up Return
-dialog="$(xl_wait_caption "Print" 10000 || xl_wait_caption "Tisk" 1000)" ||
-  xl_fail "the print dialog did not appear"
+dialog="$(wait_qt_dialog "Tisk" "Print")" || xl_fail "the print dialog did not appear"
 xl_key "$dialog" Escape
 xl_wait_gone "$dialog" 5000 || xl_fail "the print dialog did not close on Esc"
 expect_stays Form3
