@@ -21,8 +21,7 @@ class TestLog : public QObject {
         const QString path = dir->filePath(QStringLiteral("výsledky.txt"));
         test::SaveAnswer answer(path);
         QTest::mouseClick(Form3->Button8, Qt::LeftButton);
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        return test::fileBytes(path);
     }
 
 private slots:

@@ -20,16 +20,9 @@
 #include <memory>
 
 using namespace kel;
+using test::fileBytes;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
 
 enum class Entry { CopyAll, Print, SavePdf, SaveTxt };
 

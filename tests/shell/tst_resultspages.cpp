@@ -22,23 +22,10 @@
 #include <optional>
 
 using namespace kel;
+using test::fileBytes;
+using test::writeFile;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // One page as pdftotext lays it out: the title row, the municipality row
 // when one is printed, the body rows, the footer.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace kel;
+using test::fileBytes;
 
 namespace {
 
@@ -34,14 +35,6 @@ void asOrdinaryUser(F &&f)
         QVERIFY(::seteuid(0) == 0);
         QVERIFY(::setegid(0) == 0);
     }
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
 }
 
 struct stat statOf(const QString &path)

@@ -47,6 +47,12 @@ QString failureText(F &&f)
     return QString();
 }
 
+// The bytes of a file, or "<missing>" when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
+// Writes a file anew with these bytes (a failed open fails the test).
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // An extended value in decimal and in hexadecimal, for failure messages.
 QByteArray describeExtended(long double value);
 
