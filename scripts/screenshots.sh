@@ -29,6 +29,7 @@ XL_SCREEN=1600x1200x24
 xl_install_traps
 xl_make_tmp
 xl_start_xvfb
+xl_czech_keymap
 xl_start_wm
 xl_start_kelvora "$program" cs_CZ.UTF-8
 

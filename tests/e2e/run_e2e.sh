@@ -19,7 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/e2e/xlib.sh
 source "$here/xlib.sh"
 
-for tool in Xvfb xdotool xwininfo pdftotext; do
+for tool in Xvfb xkbcomp xdotool xwininfo pdftotext; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
 done
 locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "e2e: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
@@ -28,6 +28,7 @@ started=$(xl_now_ms)
 xl_install_traps
 xl_make_tmp
 xl_start_xvfb
+xl_czech_keymap
 xl_start_kelvora "$program" cs_CZ.UTF-8
 
 # Moves on from one window to another and checks that the new one, alone,
@@ -52,6 +53,26 @@ wait_qt_dialog() {
     sleep 0.05
   done
   echo "$id"
+}
+
+# Answers the save dialog that has just been asked for: the name typed into
+# its file name field (which has the focus), Return; then waits until the
+# dialog is gone, the main window alone is shown and the file is there.
+#   save_through_dialog WHAT TYPED_NAME EXPECTED_FILE
+save_through_dialog() {
+  local what="$1" typed="$2" file="$3" dialog deadline
+  dialog="$(wait_qt_dialog "Uložit jako" "Save As")" || xl_fail "$what did not appear"
+  xl_wait_focus "$dialog" || xl_fail "$what has no keyboard focus"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay "$XL_TYPE_DELAY" -- "$typed"
+  xl_key "$dialog" Return
+  xl_wait_gone "$dialog" 5000 || xl_fail "$what did not close on Return"
+  f3="$(expect_only Form3)"
+  deadline=$(( $(xl_now_ms) + 5000 ))
+  until [ -e "$file" ]; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $file was written"
+    sleep 0.05
+  done
 }
 
 # After a box was answered, the handler has finished once the box is gone;
@@ -159,19 +180,7 @@ xl_click "$f3" 544 328 129 25         # Button9
 xl_step "Uložit výsledky jako TXT through the save dialog"
 saved="$XL_TMP/out/výsledky.txt"
 xl_click "$f3" 408 360 129 25         # Button8
-dialog="$(wait_qt_dialog "Uložit jako" "Save As")" || xl_fail "the save dialog did not appear"
-xl_wait_focus "$dialog" || xl_fail "the save dialog has no keyboard focus"
-# The file name field has the focus in a save dialog.
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay "$XL_TYPE_DELAY" -- "$saved"
-xl_key "$dialog" Return
-xl_wait_gone "$dialog" 5000 || xl_fail "the save dialog did not close on Return"
-f3="$(expect_only Form3)"
-deadline=$(( $(xl_now_ms) + 5000 ))
-until [ -e "$saved" ]; do
-  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $saved was written"
-  sleep 0.05
-done
+save_through_dialog "the save dialog" "$saved" "$saved"
 
 xl_step "the saved bytes are the expected Windows-1250 text with CR LF"
 # Ž 8E, ď EF, á E1, ž 9E, í ED, č E8, ů F9, é E9, ě EC, ý FD.
@@ -193,18 +202,7 @@ xl_step "Ctrl+Shift+S saves the results as PDF through the save dialog"
 pdf="$XL_TMP/out/výsledky"            # typed without its extension
 xl_click "$f3" 408 160 321 161        # into the log: the main window takes the keyboard
 xl_key "$f3" ctrl+shift+s
-dialog="$(wait_qt_dialog "Uložit jako" "Save As")" || xl_fail "the PDF's save dialog did not appear"
-xl_wait_focus "$dialog" || xl_fail "the PDF's save dialog has no keyboard focus"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay "$XL_TYPE_DELAY" -- "$pdf"
-xl_key "$dialog" Return
-xl_wait_gone "$dialog" 5000 || xl_fail "the PDF's save dialog did not close on Return"
-f3="$(expect_only Form3)"
-deadline=$(( $(xl_now_ms) + 5000 ))
-until [ -e "$pdf.pdf" ]; do
-  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $pdf.pdf was written"
-  sleep 0.05
-done
+save_through_dialog "the PDF's save dialog" "$pdf" "$pdf.pdf"
 
 xl_step "the PDF reads as the header, the four results and the page number"
 pdftotext -layout "$pdf.pdf" "$XL_TMP/pdf.txt" || xl_fail "pdftotext could not read $pdf.pdf"

@@ -15,13 +15,14 @@ XL_SCREEN=1600x1200x24
 # shellcheck source=tests/e2e/xlib.sh
 source "$here/xlib.sh"
 
-for tool in Xvfb xdotool xwininfo xprop openbox; do
+for tool in Xvfb xkbcomp xdotool xwininfo xprop openbox; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
 done
 
 xl_install_traps
 xl_make_tmp
 xl_start_xvfb
+xl_czech_keymap
 xl_start_wm
 
 # The outer frame of a managed window, "x y width height": its client area

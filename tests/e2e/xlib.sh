@@ -145,6 +145,42 @@ xl_start_xvfb() {
   xl_fail "no free X display between :91 and :140"
 }
 
+# Gives the Czech letters keys of their own in the X server's keymap, lower
+# case on the first level and capitals on the second, so that xdotool types
+# them as it types ASCII. Without them xdotool remaps a spare key for each
+# such letter for an instant, and a program that has not yet seen the
+# remapping by the time the key arrives drops the letter or takes another.
+# Taken are keys the keymap declares without symbols, then keys of
+# multimedia functions (XF86...) that nothing here presses.
+xl_czech_keymap() {
+  local -a keys=() syms=(aacute ccaron dcaron eacute ecaron iacute ncaron oacute rcaron scaron tcaron uacute uring yacute zcaron)
+  local map="$XL_TMP/keymap.xkb" name
+  xkbcomp -xkb "$XL_DISPLAY" "$map" 2>/dev/null || xl_fail "could not read the X keymap"
+  local -A bound=() spare=()
+  for name in $(sed -n 's/^ *key <\([A-Z0-9]*\)> *{.*/\1/p' "$map"); do bound[$name]=1; done
+  for name in $(sed -n 's/^ *key <\(I[0-9]*\)> *{ *\[ *XF86[A-Za-z0-9_]* *\] *};.*/\1/p' "$map"); do spare[$name]=1; done
+  local -a declared=()
+  mapfile -t declared < <(sed -n '/^xkb_keycodes/,/^};/s/^ *<\(I[0-9]*\)> *= *[0-9]*;.*/\1/p' "$map")
+  for name in "${declared[@]}"; do
+    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -z "${bound[$name]:-}" ]; then keys+=("$name"); fi
+  done
+  for name in "${declared[@]}"; do
+    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -n "${spare[$name]:-}" ]; then keys+=("$name"); fi
+  done
+  [ ${#keys[@]} -eq ${#syms[@]} ] || xl_fail "the X keymap has only ${#keys[@]} keys to spare"
+  local i lines=""
+  for i in "${!syms[@]}"; do
+    lines+="    key <${keys[$i]}> { [ ${syms[$i]}, ${syms[$i]^} ] };"$'\n'
+  done
+  local taken="key <($(IFS='|'; echo "${keys[*]}"))>"
+  awk -v lines="$lines" -v taken="$taken" '
+    /^xkb_symbols/ { s = 1 }
+    s && $0 ~ taken { next }
+    s && /^};/ { printf "%s", lines; s = 0 }
+    { print }' "$map" >"$map.new"
+  xkbcomp -w 0 "$map.new" "$XL_DISPLAY" 2>/dev/null || xl_fail "could not load the keymap with Czech letters"
+}
+
 # Starts openbox, a plain window manager that frames windows, on the display
 # and waits until it manages the screen.
 xl_start_wm() {
