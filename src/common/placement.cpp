@@ -41,6 +41,12 @@ FramePlacement::FramePlacement(QWidget *window, Wanted wanted, bool resize)
     : QObject(window), window_(window), wanted_(std::move(wanted)), resize_(resize)
 {
     window_->installEventFilter(this);
+    settle_.setInterval(50);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        refresh();
+        if (++quietTicks_ >= 40)
+            settle_.stop();
+    });
 }
 
 QMargins FramePlacement::margins() const
@@ -61,6 +67,8 @@ void FramePlacement::place()
     window_->move(frame.topLeft());
     placedSize_ = window_->size();
     following_ = true;
+    quietTicks_ = 0;
+    settle_.start();
 }
 
 void FramePlacement::refresh()
@@ -85,6 +93,7 @@ bool FramePlacement::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::Hide:
             following_ = false;
+            settle_.stop();
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -51,6 +52,11 @@ private:
     bool following_ = false;
     QMargins placedFor_;
     QSize placedSize_;
+    // Looks at the margins a while after each placing: a window manager
+    // may report them with no event to the window at all, and on a busy
+    // machine after the last paint and activation.
+    QTimer settle_;
+    int quietTicks_ = 0;
 };
 
 } // namespace kel
