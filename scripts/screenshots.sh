@@ -3,7 +3,8 @@
 # the real program, run in a private X server (Xvfb) with a window manager
 # (openbox) that frames the windows as a desktop does, under a Czech locale
 # and driven by X input events with typical figures, into
-# docs/screenshots/*.png; then the main window once more at twice the scale
+# docs/screenshots/*.png, with the window "O programu a metodice"; then the
+# main window once more at twice the scale
 # (form3-main-2x.png).
 #
 # Usage: scripts/screenshots.sh [path/to/kelvora]
@@ -146,6 +147,13 @@ f3="$(open_form Form3)"
 
 xl_step "the main window with its results"
 shot "$f3" form3-main.png
+
+xl_step "O programu a metodice, opened by F1"
+xl_key "$f3" F1
+method="$(xl_wait_caption "O programu a metodice" 10000)" || xl_fail "F1 did not open the method window"
+shot "$method" method-window.png
+xl_key "$method" Escape
+xl_wait_gone "$method" || xl_fail "Esc did not close the method window"
 xl_click "$f3" 32 352 75 25
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
 
