@@ -283,6 +283,9 @@ stage_program() {
   cp "$qt_prefix/translations/qtbase_cs.qm" "$stage/translations/"
   printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$stage/qt.conf"
   copy_needed_dlls "$stage/kelvora.exe" "$stage/plugins/platforms/qwindows.dll" "$stage/plugins/styles/qwindowsvistastyle.dll"
+  # Debugging symbols are two thirds of the DLLs' size and no use to a
+  # planner.
+  find "$stage" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
 }
 
 make_zip() {

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end run of the Windows program under Wine in a private X server
+# (Xvfb, no window manager), driven only by X input events through xdotool,
+# as tests/e2e/run_e2e.sh drives the Linux program: a planner's session under
+# a Czech locale computes BRKO and BRO, meets the error box of a field that
+# does not convert, and saves the log through the file dialog that Wine shows
+# into a folder with Czech letters in its name; the saved bytes must equal
+# the Windows-1250 text the Linux build writes for the same log.
+#
+# Usage: run_e2e_wine.sh path/to/kelvora.exe|path/to/shortcut.lnk
+#   WINEPREFIX: a Wine prefix of the caller's own (required).
+#   XL_KEEP_TMP=1 keeps the scratch folder.
+set -euo pipefail
+
+program="$(realpath "${1:?usage: run_e2e_wine.sh path/to/kelvora.exe|shortcut.lnk}")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/e2e/xlib.sh
+source "$here/xlib.sh"
+# shellcheck source=tests/e2e/xlib_wine.sh
+source "$here/xlib_wine.sh"
+
+for tool in Xvfb xdotool xwininfo xkbcomp wine wineserver; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/windows.sh packages)" >&2; exit 1; }
+done
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "e2e: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
+[ -n "${WINEPREFIX:-}" ] || { echo "e2e: set WINEPREFIX to a Wine prefix of your own" >&2; exit 1; }
+
+started=$(xl_now_ms)
+xw_install_traps
+xl_make_tmp
+out="$XL_TMP/výstup"
+mkdir -p "$out"
+xl_start_xvfb
+xw_czech_keymap
+# The save dialog opens in the working folder.
+XW_WORKDIR="$out"
+xl_start_kelvora "$program" cs_CZ.UTF-8
+
+expect_only() {
+  local form="$1" id deadline
+  id="$(xl_wait_form "$form" 15000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
+  deadline=$(( $(xl_now_ms) + 5000 ))
+  while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
+  xl_expect_only "$form"
+  echo "$id"
+}
+
+expect_stays() {
+  sleep 0.3
+  xl_expect_only "$1"
+}
+
+xl_step "the main window opens alone at its designed place"
+xw_learn_caption Form3 >/dev/null
+f3="$(expect_only Form3)"
+
+xl_step "municipality name with Czech letters in obec"
+xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+
+xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
+xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
+f1="$(expect_only Form1)"
+xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
+xl_fill "$f1" 144 136 97 21 "600"     # c
+xl_fill "$f1" 248 136 97 21 "400"     # p
+xl_click "$f1" 360 136 89 25          # calculate
+f3="$(expect_only Form3)"
+
+xl_step "BRKO: 'abc' in C shows the error box"
+xl_click "$f3" 32 184 161 25
+f1="$(expect_only Form1)"
+xl_fill "$f1" 24 136 105 21 "1000"
+xl_fill "$f1" 144 136 97 21 "abc"
+xl_click "$f1" 360 136 89 25
+xl_answer_box Return
+expect_stays Form1
+xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
+f3="$(expect_only Form3)"
+
+xl_step "BRO: 2 ha of gardens at 10 t/ha"
+xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
+f4="$(expect_only Form4)"
+xl_fill "$f4" 120 104 121 21 "2"      # zahrady
+xl_click "$f4" 424 224 75 25          # Button1 "Další"
+f8="$(expect_only Form8)"
+xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
+xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
+f3="$(expect_only Form3)"
+
+xl_step "Uložit výsledky jako TXT through Wine's file dialog"
+xl_click "$f3" 408 360 129 25         # Button8
+dialog="$(xw_wait_file_dialog 20000)" || xl_fail "Wine's file dialog did not appear"
+xl_wait_focus "$dialog" || xl_fail "the file dialog did not take the keyboard focus"
+# The file name field has the focus in a new save dialog; the dialog shows
+# the working folder.
+xw_type "výsledky.txt"
+xl_key "$dialog" Return
+xl_wait_gone "$dialog" 10000 || xl_fail "the file dialog did not close on Return"
+f3="$(expect_only Form3)"
+saved="$out/výsledky.txt"
+deadline=$(( $(xl_now_ms) + 5000 ))
+until [ -s "$saved" ]; do
+  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $saved was written (the folder holds: $(ls -A "$out"))"
+  sleep 0.05
+done
+
+xl_step "the saved bytes are the Linux build's Windows-1250 text with CR LF"
+# Ž 8E, ď EF, á E1, ž 9E, í ED, č E8, ů F9, é E9, ě EC, ý FD.
+expected="$XL_TMP/expected.txt"
+prefix='\216\357\341r nad S\341zavou: '
+{
+  printf "${prefix}Mno\\236stv\\355 BRKO je 18,889tun, co\\236 je 37m3.\\r\\n"
+  printf "${prefix}Mno\\236stv\\355 BRO je: 20 tun.\\r\\n"
+} >"$expected"
+if ! cmp -s "$expected" "$saved"; then
+  echo "e2e: expected bytes:" >&2; od -An -c "$expected" >&2
+  echo "e2e: saved bytes:" >&2; od -An -c "$saved" >&2
+  xl_fail "the saved file differs from the expected text"
+fi
+
+xl_step "Konec ends the program"
+xl_click "$f3" 32 352 75 25           # Button6 "Konec"
+xl_wait_kelvora_exit 15000 || xl_fail "the program did not end after Konec"
+[ "$XL_APP_STATUS" -eq 0 ] || xl_fail "the program ended with status $XL_APP_STATUS"
+
+xl_log "passed under Wine in $(( ($(xl_now_ms) - started) / 1000 )) s"

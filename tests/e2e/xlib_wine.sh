@@ -1,0 +1,210 @@
+# shellcheck shell=bash
+# The helpers of xlib.sh for kelvora.exe under Wine, in the same kind of
+# private X server without a window manager. Sourced after xlib.sh; only what
+# Wine does differently is defined again here:
+# - Without a window manager nobody draws a caption: the X window of a
+#   program window is its client area alone, the caption's height below the
+#   frame the program placed. xw_learn_caption measures that height on the
+#   first window and moves every designed frame by it, so the checks of
+#   xlib.sh stay those of the designed frames.
+# - Wine leaves the X keyboard focus where it is when a window comes up or
+#   is clicked; the helpers give it to the window, as a window manager's
+#   click-to-focus would, before they type or click.
+# - xdotool types a character missing from the keymap by remapping a spare
+#   key for an instant, a change Wine does not follow (every such character
+#   comes out as the first one). The Czech letters therefore get keys of
+#   their own before Wine starts, and xw_type presses them by name.
+# - Wine leaves a few 1 x 1 helper windows mapped; they are not windows a
+#   user sees.
+#
+# The caller sets WINEPREFIX to a prefix of its own.
+
+XW_CAPTION=""
+
+# Czech letter -> "keysym" or "shift+keysym" of the key it is on.
+declare -A XW_KEY=()
+
+# Gives the Czech letters unused keys of the X server (all but ó, which no
+# e2e text needs), lower case on the first level and capitals on the second.
+# Must run before Wine starts: Wine reads the keymap once.
+xw_czech_keymap() {
+  local -a keys=() syms=(aacute ccaron dcaron eacute ecaron iacute ncaron rcaron scaron tcaron uacute uring yacute zcaron)
+  local map="$XL_TMP/keymap.xkb" name
+  xkbcomp -xkb "$XL_DISPLAY" "$map" 2>/dev/null || xl_fail "could not read the X keymap"
+  # Keys the keymap declares but gives no symbols, then keys of multimedia
+  # functions (XF86...) that no test presses: ours for the letters.
+  local -A bound=() spare=()
+  for name in $(sed -n 's/^ *key <\([A-Z0-9]*\)> *{.*/\1/p' "$map"); do bound[$name]=1; done
+  for name in $(sed -n 's/^ *key <\(I[0-9]*\)> *{ *\[ *XF86[A-Za-z0-9_]* *\] *};.*/\1/p' "$map"); do spare[$name]=1; done
+  local -a declared=()
+  mapfile -t declared < <(sed -n '/^xkb_keycodes/,/^};/s/^ *<\(I[0-9]*\)> *= *[0-9]*;.*/\1/p' "$map")
+  for name in "${declared[@]}"; do
+    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -z "${bound[$name]:-}" ]; then keys+=("$name"); fi
+  done
+  for name in "${declared[@]}"; do
+    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -n "${spare[$name]:-}" ]; then keys+=("$name"); fi
+  done
+  [ ${#keys[@]} -eq ${#syms[@]} ] || xl_fail "the X keymap has only ${#keys[@]} keys to spare"
+  local i lines="" upper letter
+  for i in "${!syms[@]}"; do
+    upper="${syms[$i]^}"
+    lines+="    key <${keys[$i]}> { [ ${syms[$i]}, $upper ] };"$'\n'
+  done
+  local taken="key <($(IFS='|'; echo "${keys[*]}"))>"
+  awk -v lines="$lines" -v taken="$taken" '
+    /^xkb_symbols/ { s = 1 }
+    s && $0 ~ taken { next }
+    s && /^};/ { printf "%s", lines; s = 0 }
+    { print }' "$map" >"$map.new"
+  xkbcomp -w 0 "$map.new" "$XL_DISPLAY" 2>/dev/null || xl_fail "could not load the keymap with Czech letters"
+  # The letters, as they are typed.
+  local -A letters=([aacute]=á [ccaron]=č [dcaron]=ď [eacute]=é [ecaron]=ě [iacute]=í [ncaron]=ň
+                    [rcaron]=ř [scaron]=š [tcaron]=ť [uacute]=ú [uring]=ů [yacute]=ý [zcaron]=ž)
+  for i in "${syms[@]}"; do
+    letter="${letters[$i]}"
+    XW_KEY[$letter]="$i"
+    XW_KEY[${letter^}]="shift+$i"
+  done
+}
+
+# Types text into the focused window: plain characters through xdotool type,
+# Czech letters through their own keys.
+xw_type() {
+  local text="$1" run="" ch i
+  for (( i = 0; i < ${#text}; i++ )); do
+    ch="${text:i:1}"
+    if [ -n "${XW_KEY[$ch]:-}" ]; then
+      if [ -n "$run" ]; then xdotool type --delay "$XL_TYPE_DELAY" -- "$run"; fi
+      run=""
+      xdotool key --clearmodifiers "${XW_KEY[$ch]}"
+      sleep 0.025
+    else
+      [ "$(printf '%s' "$ch" | LC_ALL=C wc -c)" -eq 1 ] || xl_fail "no key for \"$ch\""
+      run+="$ch"
+    fi
+  done
+  if [ -n "$run" ]; then xdotool type --delay "$XL_TYPE_DELAY" -- "$run"; fi
+}
+
+# Starts the program under Wine as a new user would: a Czech locale, a fresh
+# home, the given prefix. The program is kelvora.exe, or a shortcut (.lnk)
+# that Wine's start opens and waits for. The working folder is XW_WORKDIR
+# (the folder the save dialog opens in), else the scratch home.
+xl_start_kelvora() {
+  local program="$1" locale="${2:-cs_CZ.UTF-8}"
+  [ -e "$program" ] || xl_fail "no such program: $program"
+  [ -n "${WINEPREFIX:-}" ] || xl_fail "WINEPREFIX is not set"
+  local -a command=(wine "$program")
+  case "$program" in
+    *.lnk) command=(wine start /wait /unix "$program") ;;
+  esac
+  (
+    cd "${XW_WORKDIR:-$XL_TMP/home}" &&
+    exec env -i \
+      PATH=/usr/local/bin:/usr/bin:/bin \
+      HOME="${XW_HOME:-$HOME}" \
+      WINEPREFIX="$WINEPREFIX" \
+      WINEDEBUG=-all \
+      WINEDLLOVERRIDES="mscoree,mshtml=" \
+      DISPLAY="$XL_DISPLAY" \
+      LANG="$locale" LC_ALL="$locale" \
+      "${XL_APP_ENV[@]}" \
+      "${command[@]}"
+  ) >"$XL_TMP/kelvora.log" 2>&1 &
+  XL_APP_PID=$!
+  xl_log "kelvora under Wine, pid $XL_APP_PID, $locale: $program"
+}
+
+# Ends what Wine still runs in the prefix, then what xlib.sh started.
+xw_cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k 2>/dev/null || true
+  fi
+  xl_cleanup
+}
+
+xw_install_traps() {
+  xl_install_traps
+  trap 'xw_cleanup' EXIT
+}
+
+xl_visible_windows() {
+  local id root
+  root=$(( $(xwininfo -root | sed -n "s/.*Window id: \(0x[0-9a-f]*\).*/\1/p") ))
+  for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+    [ "$id" -eq "$root" ] && continue
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] || continue
+    echo "$id $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
+# Gives the window the keyboard focus and waits until it has it.
+xl_wait_focus() {
+  local id="$1" timeout_ms="${2:-5000}" deadline
+  deadline=$(( $(xl_now_ms) + timeout_ms ))
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
+    xdotool windowfocus "$id" 2>/dev/null || true
+    sleep 0.05
+  done
+}
+
+xl_click() {
+  local id="$1" left="$2" top="$3" width="$4" height="$5" ox oy
+  xl_wait_focus "$id" || xl_fail "window $id did not take the keyboard focus"
+  read -r ox oy <<<"$(xl_origin "$id")"
+  xdotool mousemove --sync $((ox + left + width / 2)) $((oy + top + height / 2)) click 1
+}
+
+xl_fill() {
+  local id="$1" left="$2" top="$3" width="$4" height="$5" text="$6" ox oy
+  xl_wait_focus "$id" || xl_fail "window $id did not take the keyboard focus"
+  read -r ox oy <<<"$(xl_origin "$id")"
+  xdotool mousemove --sync $((ox + left + width / 3)) $((oy + top + height / 2)) click 1
+  xdotool key --clearmodifiers ctrl+a
+  xw_type "$text"
+}
+
+# Waits for the first window (form) at its designed place, learns the
+# caption's height from it and moves every designed frame down by it; prints
+# the window's id.
+xw_learn_caption() {
+  local form="$1" left top width height id deadline
+  read -r left top width height <<<"${XL_FRAME[$form]}"
+  deadline=$(( $(xl_now_ms) + 20000 ))
+  until id="$(xl_find "${XL_CAPTION[$form]}")"; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] && xl_kelvora_alive || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
+    sleep 0.1
+  done
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  XW_CAPTION=$(( Y - top ))
+  [ "$X" -eq "$left" ] && [ "$WIDTH" -eq "$width" ] && [ "$XW_CAPTION" -ge 10 ] && [ "$XW_CAPTION" -le 60 ] &&
+    [ $(( HEIGHT + XW_CAPTION )) -eq "$height" ] ||
+    xl_fail "$form's client area is ${WIDTH}x$HEIGHT at $X,$Y: not inside its designed frame ${XL_FRAME[$form]} below a caption"
+  local f
+  for f in "${!XL_FRAME[@]}"; do
+    read -r left top width height <<<"${XL_FRAME[$f]}"
+    XL_FRAME[$f]="$left $(( top + XW_CAPTION )) $width $(( height - XW_CAPTION ))"
+  done
+  xl_log "Wine's caption is $XW_CAPTION px high"
+  echo "$id"
+}
+
+# Waits for Wine's own file dialog (it has no caption under a Czech locale,
+# "Uložit jako" or "Save As" elsewhere); prints its id.
+xw_wait_file_dialog() {
+  local timeout_ms="${1:-15000}" deadline id x y w h name
+  deadline=$(( $(xl_now_ms) + timeout_ms ))
+  while :; do
+    while read -r id x y w h name; do
+      case "$name" in ""|"Uložit jako"|"Save As") ;; *) continue ;; esac
+      if [ "$w" -ge 300 ] && [ "$h" -ge 200 ]; then echo "$id"; return 0; fi
+    done < <(xl_visible_windows)
+    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
+    xl_kelvora_alive || return 1
+    sleep 0.1
+  done
+}
