@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace kel {
 
@@ -38,10 +40,24 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void checkInserted(int position, int added);
     void showNewest();
+    // Lets the layouts of the lines off screen go; such a line holds its
+    // text alone until it is shown again.
+    void keepLayoutsOnScreenOnly();
+    // Notes the lines that may be laid out while the view's top is where it
+    // is now.
+    void noteLinesNearTop();
+    void noteLines(int from, int to);
+
+    // Ranges of line numbers that may hold a layout; no line outside them
+    // does.
+    std::vector<std::pair<int, int>> mayHoldLayout_;
 
     bool fixing_ = false;
     QList<QAction *> extraActions_;
