@@ -379,6 +379,7 @@ check_installer() {
     [ -f "$link" ] || fail "no Start-menu shortcut $link"
     # A shortcut names its target and icon in UTF-16.
     strings -e l "$link" | grep -qi 'kelvora\.exe' || fail "the shortcut does not point at kelvora.exe"
+    strings -e l "$link" | grep -qi '\\Documents$' || fail "the shortcut does not start the program in the user's documents"
     registry_has 'Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kelvora' user.reg ||
       fail "no entry in the user's list of installed programs"
     grep -A12 '^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kelvora\]' "$WINEPREFIX/user.reg" |

@@ -16,6 +16,8 @@ RequestExecutionLevel user
 ManifestDPIAware true
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Kelvora"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvora"
@@ -54,11 +56,22 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "${PRODUCT}"
 Section "Kelvora" SecMain
   SectionIn RO
   SetShellVarContext current
+  ; The folder that holds the program's own (the user's programs folder)
+  ; may not exist yet; when the installer makes it, the uninstaller takes
+  ; it away again, as long as nothing else has moved in.
+  ${GetParent} "$INSTDIR" $0
+  ${IfNot} ${FileExists} "$0\*.*"
+    WriteRegStr HKCU "${PRODUCT_KEY}" "MadeFolder" "$0"
+  ${EndIf}
   !include "${LISTS}/files-install.nsh"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
+  ; Started from the menu, the program works in the user's documents, where
+  ; its save dialog then opens, not in its own folder.
+  SetOutPath "$DOCUMENTS"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvora.exe" "" "$INSTDIR\kelvora.exe" 0 \
     SW_SHOWNORMAL "" "Výpočty nakládání s biologicky rozložitelným odpadem"
+  SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -81,6 +94,10 @@ Section "Uninstall"
   !include "${LISTS}/files-remove.nsh"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+  ReadRegStr $0 HKCU "${PRODUCT_KEY}" "MadeFolder"
+  ${If} $0 != ""
+    RMDir "$0"
+  ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "${PRODUCT_KEY}"
 SectionEnd

@@ -91,9 +91,11 @@ xl_step "Uložit výsledky jako TXT through Wine's file dialog"
 xl_click "$f3" 408 360 129 25         # Button8
 dialog="$(xw_wait_file_dialog 20000)" || xl_fail "Wine's file dialog did not appear"
 xl_wait_focus "$dialog" || xl_fail "the file dialog did not take the keyboard focus"
-# The file name field has the focus in a new save dialog; the dialog shows
-# the working folder.
-xw_type "výsledky.txt"
+# The file name field has the focus in a new save dialog. The whole Windows
+# path goes in (Wine sees the Unix root as Z:), Czech letters in the folder
+# and the file name: the folder the dialog shows first is the program's
+# working folder, which a shortcut sets to the program's own.
+xw_type "Z:${out//\//\\}\\výsledky.txt"
 xl_key "$dialog" Return
 xl_wait_gone "$dialog" 10000 || xl_fail "the file dialog did not close on Return"
 f3="$(expect_only Form3)"

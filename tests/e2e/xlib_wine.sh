@@ -88,15 +88,16 @@ xw_type() {
 
 # Starts the program under Wine as a new user would: a Czech locale, a fresh
 # home, the given prefix. The program is kelvora.exe, or a shortcut (.lnk)
-# that Wine's start opens and waits for. The working folder is XW_WORKDIR
-# (the folder the save dialog opens in), else the scratch home.
+# that Wine's start opens as the Start menu would. The working folder is
+# XW_WORKDIR (the folder the save dialog opens in), else the scratch home.
+XW_SHORTCUT=0
 xl_start_kelvora() {
   local program="$1" locale="${2:-cs_CZ.UTF-8}"
   [ -e "$program" ] || xl_fail "no such program: $program"
   [ -n "${WINEPREFIX:-}" ] || xl_fail "WINEPREFIX is not set"
   local -a command=(wine "$program")
   case "$program" in
-    *.lnk) command=(wine start /wait /unix "$program") ;;
+    *.lnk) command=(wine start /unix "$program") XW_SHORTCUT=1 ;;
   esac
   (
     cd "${XW_WORKDIR:-$XL_TMP/home}" &&
@@ -112,7 +113,45 @@ xl_start_kelvora() {
       "${command[@]}"
   ) >"$XL_TMP/kelvora.log" 2>&1 &
   XL_APP_PID=$!
+  if [ "$XW_SHORTCUT" = 1 ]; then
+    # start hands the shortcut to the shell and returns; the program it
+    # started is the kelvora.exe of our prefix.
+    local deadline=$(( $(xl_now_ms) + 20000 ))
+    until XL_APP_PID="$(xw_program_pid kelvora.exe)"; do
+      [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "the shortcut started no kelvora.exe"
+      sleep 0.1
+    done
+  fi
   xl_log "kelvora under Wine, pid $XL_APP_PID, $locale: $program"
+}
+
+# The Unix pid of a Windows program of this name running in our prefix.
+xw_program_pid() {
+  local name="$1" pid
+  for pid in $(pgrep -f -- "$name"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qi -- "$name\$" || continue
+    echo "$pid"
+    return 0
+  done
+  return 1
+}
+
+# As xlib.sh's, but a program the shortcut started is no child of ours: its
+# end is seen, its exit code is not (taken as 0).
+xl_wait_kelvora_exit() {
+  local timeout_ms="${1:-10000}" deadline
+  deadline=$(( $(xl_now_ms) + timeout_ms ))
+  while kill -0 "$XL_APP_PID" 2>/dev/null; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+  XL_APP_STATUS=0
+  if [ "$XW_SHORTCUT" != 1 ]; then
+    wait "$XL_APP_PID" || XL_APP_STATUS=$?
+  fi
+  XL_APP_PID=""
+  return 0
 }
 
 # Ends what Wine still runs in the prefix, then what xlib.sh started.
