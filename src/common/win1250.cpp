@@ -72,17 +72,24 @@ QString keepWindows1250(const QString &text)
     return out;
 }
 
-QByteArray toWindows1250(const QString &text)
+namespace {
+
+// One pass, into a buffer sized for the worst case (every unit a break).
+template <bool lineBreaks>
+QByteArray encode(QStringView text)
 {
     const auto &table = encodeTable();
-    QByteArray out(text.size(), Qt::Uninitialized);
+    QByteArray out(lineBreaks ? 2 * text.size() : text.size(), Qt::Uninitialized);
     char *o = out.data();
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p != end) {
         const char16_t unit = *p++;
         if (unit < 0x80) {
             *o++ = static_cast<char>(unit);
+        } else if (lineBreaks && (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator)) {
+            *o++ = '\r';
+            *o++ = '\n';
         } else if (QChar::isHighSurrogate(unit) && p != end && QChar::isLowSurrogate(*p)) {
             *o++ = '?';
             ++p;
@@ -94,5 +101,11 @@ QByteArray toWindows1250(const QString &text)
     out.truncate(o - out.data());
     return out;
 }
+
+} // namespace
+
+QByteArray toWindows1250(const QString &text) { return encode<false>(text); }
+
+QByteArray toWindows1250Lines(QStringView text) { return encode<true>(text); }
 
 } // namespace kel

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace kel {
 
@@ -15,5 +16,8 @@ QString keepWindows1250(const QString &text);
 
 // Encodes text that keepWindows1250 has passed; anything else becomes "?".
 QByteArray toWindows1250(const QString &text);
+// The same, with each Unicode paragraph or line separator (the line breaks
+// of a text document's own text) written as CR LF.
+QByteArray toWindows1250Lines(QStringView text);
 
 } // namespace kel

@@ -146,7 +146,7 @@ void TForm3::Button8Click()
 {
     if (!SaveDialog1->Execute())
         return;
-    saveResultsFile(SaveDialog1->FileName(), Memo1->Text());
+    saveFileBytes(SaveDialog1->FileName(), Memo1->FileBytes());
 }
 
 namespace {

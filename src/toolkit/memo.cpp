@@ -151,6 +151,14 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 
 QString TMemo::Text() const { return withCrLf(document()->toRawText()); }
 
+QByteArray TMemo::FileBytes() const
+{
+    // Encoded straight from the document's own text: for a long log, a copy
+    // of the whole text with its CR LF breaks would cost more than the
+    // encoding itself.
+    return toWindows1250Lines(document()->toRawText());
+}
+
 void TMemo::setText(const QString &text)
 {
     // The document reads CR LF, CR and LF as line breaks itself; the text is

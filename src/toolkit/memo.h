@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QStringList>
@@ -20,6 +21,9 @@ public:
     // The exact text, CR LF between lines, every character as it stands (a
     // no-break space included). Built in one pass, whatever the length.
     QString Text() const;
+    // The same text as the results file holds it: in the code page, each
+    // character one byte. Made without a copy of the whole text.
+    QByteArray FileBytes() const;
     void setText(const QString &text);
     // Lines as the log counts them: a final line break with nothing after it
     // is not a line. Display wrapping does not split lines.

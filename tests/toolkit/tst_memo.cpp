@@ -1,3 +1,4 @@
+#include "common/win1250.h"
 #include "testsupport.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
@@ -58,6 +59,26 @@ private slots:
         QCOMPARE(memo->Text(), after);
     }
     void anAppendIsOneUndoStep_data() { addPutsEachLineAfterTheLast_data(); }
+
+    // The file's bytes are the log's text in the code page, however long.
+    void fileBytesAreTheTextInTheCodePage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no final break") << "Horní Ves: 20 tun.\r\nč";
+        QString log;
+        for (int i = 0; i < 3000; ++i)
+            log += QStringLiteral("Dvůr\u00A0Králové: %1 €\r\n").arg(i);
+        QTest::newRow("long log") << log;
+    }
+    void fileBytesAreTheTextInTheCodePage()
+    {
+        QFETCH(QString, text);
+        memo->setText(text);
+        QCOMPARE(memo->FileBytes(), toWindows1250(memo->Text()));
+        if (text.size() < 100)
+            QCOMPARE(memo->FileBytes(), toWindows1250(text));
+    }
 
     void addKeepsOneResultOnOneLine()
     {
