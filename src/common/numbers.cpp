@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,12 @@ namespace {
 std::atomic<char16_t> g_separator{u'.'};
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The powers of ten that Extended holds exactly (5^27 < 2^64).
+constexpr int exactPowers = 27;
+constexpr Extended powersOfTen[exactPowers + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 int hexValue(char16_t c)
 {
@@ -248,6 +255,24 @@ Extended strToFloat(const QString &text)
         failFloat(text);
     if (scientific < -4960)
         return zero;
+
+    // Up to 19 significant digits make a whole number that Extended holds
+    // exactly; times or over an exact power of ten, one rounded operation
+    // gives the nearest value, the very value the C library finds.
+    const std::int64_t significant =
+        firstInInteger ? (intEnd - firstDigit) + (fracEnd - fracBegin) : fracEnd - firstDigit;
+    const std::int64_t power = exponent - (fracEnd - fracBegin);
+    if (significant <= 19 && power >= -exactPowers && power <= exactPowers) {
+        std::uint64_t digits = 0;
+        if (firstInInteger)
+            for (const char16_t *d = firstDigit; d != intEnd; ++d)
+                digits = digits * 10 + (*d - u'0');
+        for (const char16_t *d = firstInInteger ? fracBegin : firstDigit; d != fracEnd; ++d)
+            digits = digits * 10 + (*d - u'0');
+        const Extended whole = static_cast<Extended>(digits);
+        const Extended value = power >= 0 ? whole * powersOfTen[power] : whole / powersOfTen[-power];
+        return negative ? -value : value;
+    }
 
     const std::size_t needed = static_cast<std::size_t>((intEnd - intBegin) + (fracEnd - fracBegin)) + 32;
     char stackBuffer[256];
