@@ -28,7 +28,7 @@ as_root() {
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis
+    wine wine64 fonts-wine nsis
     cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     dpkg-dev xz-utils zip unzip
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
@@ -198,7 +198,13 @@ make_prefix() {
 # program, so CTest's QT_QPA_PLATFORM=offscreen would not reach the tests:
 # their prefix sets it in the user's environment instead.
 prepare_test_wine() { make_prefix "$wine_tests" QT_QPA_PLATFORM=offscreen; }
-prepare_desktop_wine() { make_prefix "$wine_desktop"; }
+# Debian's Wine keeps its own fonts (Tahoma, the caption buttons' Marlett)
+# where its font list does not look: the desktop prefix gets them in its
+# Fonts folder, where Windows has them.
+prepare_desktop_wine() {
+  make_prefix "$wine_desktop"
+  ln -sf /usr/share/wine/fonts/*.ttf "$wine_desktop/drive_c/windows/Fonts/"
+}
 
 # The offscreen platform of the tests draws with the fonts of Qt's lib/fonts
 # (QT_QPA_FONTDIR does not reach a program under Wine either): the ones the
@@ -339,6 +345,84 @@ run_e2e() {
   WINEPREFIX="$wine_desktop" bash "$root/tests/e2e/run_e2e_wine.sh" "$stage/kelvora.exe"
 }
 
+# The main window with results in its log and the first step of the BRO
+# module, as Windows draws them: in a Wine desktop, where Wine draws the
+# frames and captions itself, under a Czech locale, driven by X input
+# events like the end-to-end test; into docs/screenshots/windows-*.png.
+take_screenshots() {
+  log "screenshots of kelvora.exe under Wine"
+  [ -f "$stage/kelvora.exe" ] || { echo "no $stage/kelvora.exe: run the dist step first" >&2; exit 1; }
+  (
+    export WINEPREFIX="$wine_desktop"
+    # shellcheck source=tests/e2e/xlib.sh
+    source "$root/tests/e2e/xlib.sh"
+    # shellcheck source=tests/e2e/xlib_wine.sh
+    source "$root/tests/e2e/xlib_wine.sh"
+    local out="$root/docs/screenshots"
+    XL_SCREEN=1280x1024x24
+    XW_DESKTOP=1280x1024
+    xw_install_traps
+    xl_make_tmp
+    xl_start_xvfb
+    xw_czech_keymap
+    xw_use_desktop
+    xl_start_kelvora "$stage/kelvora.exe" cs_CZ.UTF-8
+
+    # The window as Wine draws it, frame and caption included, once
+    # painting has caught up with the input.
+    shot() {
+      local id="$1" file="$out/$2" x y w h
+      sleep 0.8
+      read -r x y w h <<<"$(xw_geometry "$id")"
+      import -display "$XL_DISPLAY" -window root -crop "${w}x$h+$x+$y" +repage "$file" || xl_fail "screenshot $file failed"
+      xl_log "screenshot $file"
+    }
+    form() { xl_wait_form "$1" 15000 || xl_fail "$1 did not appear at ${XL_FRAME[$1]}"; }
+
+    xl_step "main window"
+    local f3 f1 f4 f8
+    xw_learn_desktop_frame Form3 >/dev/null
+    f3="$(form Form3)"
+    xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+
+    xl_step "BRKO"
+    xl_click "$f3" 32 184 161 25
+    f1="$(form Form1)"
+    xl_fill "$f1" 24 136 105 21 "1000"
+    xl_fill "$f1" 144 136 97 21 "600"
+    xl_fill "$f1" 248 136 97 21 "400"
+    xl_click "$f1" 360 136 89 25
+    f3="$(form Form3)"
+
+    xl_step "BRO in two steps"
+    xl_click "$f3" 32 224 161 25
+    f4="$(form Form4)"
+    local field value
+    for field in "104 2" "128 0,75" "152 0,5" "176 3" "200 1,5" "224 0,25"; do
+      read -r field value <<<"$field"
+      xl_fill "$f4" 120 "$field" 121 21 "$value"
+    done
+    for field in "104 3" "136 0,2" "168 1"; do
+      read -r field value <<<"$field"
+      xl_fill "$f4" 416 "$field" 121 21 "$value"
+    done
+    shot "$f4" windows-form4-bro-step1.png
+    xl_click "$f4" 424 224 75 25
+    f8="$(form Form8)"
+    for field in "104 10" "128 12,5" "152 20" "176 10" "200 5" "224 8"; do
+      read -r field value <<<"$field"
+      xl_fill "$f8" 408 "$field" 121 21 "$value"
+    done
+    xl_click "$f8" 112 264 75 25
+    f3="$(form Form3)"
+    shot "$f3" windows-form3-main.png
+
+    xl_step "Konec"
+    xl_click "$f3" 32 352 75 25
+    xl_wait_kelvora_exit 15000 || xl_fail "the program did not end after Konec"
+  )
+}
+
 # The installer in a fresh Wine prefix, as a user without administrator
 # rights: a silent install into the user's programs folder, the files, the
 # Start-menu shortcut with the program's icon and the entry in the list of
@@ -432,7 +516,8 @@ for step in "${steps[@]}"; do
     dist) stage_program; make_zip; make_installer ;;
     installer-check) check_installer ;;
     e2e) prepare_desktop_wine; run_e2e ;;
-    *) echo "unknown step: $step (steps: ${all_steps[*]})" >&2; exit 2 ;;
+    screenshots) prepare_desktop_wine; take_screenshots ;;
+    *) echo "unknown step: $step (steps: ${all_steps[*]} screenshots)" >&2; exit 2 ;;
   esac
 done
 log "done: ${steps[*]}"

@@ -21,6 +21,13 @@
 
 XW_CAPTION=""
 
+# "WIDTHxHEIGHT": the program runs in a Wine desktop of that size, one X
+# window in which Wine draws the windows' frames and captions itself, as
+# Windows does (for screenshots; see xw_learn_desktop_frame).
+XW_DESKTOP=""
+XW_CLIENT_DX=0
+XW_CLIENT_DY=0
+
 # Czech letter -> "keysym" or "shift+keysym" of the key it is on.
 declare -A XW_KEY=()
 
@@ -99,6 +106,9 @@ xl_start_kelvora() {
   case "$program" in
     *.lnk) command=(wine start /unix "$program") XW_SHORTCUT=1 ;;
   esac
+  if [ -n "$XW_DESKTOP" ]; then
+    command=(wine explorer "/desktop=Kelvora,$XW_DESKTOP" "$program")
+  fi
   (
     cd "${XW_WORKDIR:-$XL_TMP/home}" &&
     exec env -i \
@@ -246,4 +256,90 @@ xw_wait_file_dialog() {
     xl_kelvora_alive || return 1
     sleep 0.1
   done
+}
+
+# ---------------------------------------------------------------- Wine desktop
+# In a Wine desktop a window's X window holds its whole frame as Wine draws
+# it: borders, caption and client area. xw_learn_desktop_frame measures the
+# frame on the first window; the designed frames then become the frames
+# Wine draws, and xl_origin the client area's corner inside one.
+
+# The colour of a pixel of a screenshot, as "srgb(r,g,b)".
+xw_pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- 2>/dev/null; }
+
+xw_learn_desktop_frame() {
+  local form="$1" left top width height id deadline
+  read -r left top width height <<<"${XL_FRAME[$form]}"
+  deadline=$(( $(xl_now_ms) + 30000 ))
+  until id="$(xl_find "${XL_CAPTION[$form]}")"; do
+    [ "$(xl_now_ms)" -lt "$deadline" ] && xl_kelvora_alive || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
+    sleep 0.1
+  done
+  sleep 1
+  local x y w h border
+  read -r x y w h <<<"$(xw_geometry "$id")"
+  # Wine's borders lie around the designed frame, whose top the caption
+  # starts at.
+  border=$(( (w - width) / 2 ))
+  [ "$border" -ge 0 ] && [ "$border" -le 10 ] && [ "$x" -eq $(( left - border )) ] && [ "$y" -eq "$top" ] &&
+    [ "$h" -eq $(( height + border )) ] ||
+    xl_fail "$form's frame in the Wine desktop is ${w}x$h at $x,$y: not around its designed frame ${XL_FRAME[$form]}"
+  # The client area begins below the caption: the first row, down the
+  # frame's left inside edge, in the colour of the client area's bottom
+  # left corner.
+  local shot="$XL_TMP/frame.png" inside row
+  import -display "$XL_DISPLAY" -window root -crop "${w}x$h+$x+$y" +repage "$shot"
+  inside="$(xw_pixel "$shot" "$border" $(( h - border - 1 )))"
+  for (( row = border; row < h / 2; row++ )); do
+    [ "$(xw_pixel "$shot" "$border" "$row")" = "$inside" ] && break
+  done
+  [ "$row" -lt $(( h / 2 )) ] || xl_fail "no client area found in $form's frame"
+  XW_CLIENT_DX=$border
+  XW_CLIENT_DY=$row
+  local f
+  for f in "${!XL_FRAME[@]}"; do
+    read -r left top width height <<<"${XL_FRAME[$f]}"
+    XL_FRAME[$f]="$(( left - border )) $top $(( width + 2 * border )) $(( height + border ))"
+  done
+  xl_log "Wine desktop: borders $border px, client area $XW_CLIENT_DX,$XW_CLIENT_DY inside the frame" >&2
+  echo "$id"
+}
+
+# A window's frame on the screen, "x y width height", as xwininfo tells it
+# (xdotool counts the Wine desktop's own corner twice for the windows in it).
+xw_geometry() {
+  local info
+  info="$(xwininfo -id "$1" 2>/dev/null)" || return 1
+  printf '%s %s %s %s\n' \
+    "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")" "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+    "$(sed -n 's/.*Width: *//p' <<<"$info")" "$(sed -n 's/.*Height: *//p' <<<"$info")"
+}
+
+# The client area's corner of a window, as "x y" (Wine desktop).
+xw_desktop_origin() {
+  local x y w h
+  read -r x y w h <<<"$(xw_geometry "$1")" || xl_fail "window $1 is gone"
+  echo "$(( x + XW_CLIENT_DX )) $(( y + XW_CLIENT_DY ))"
+}
+
+# In a Wine desktop the keyboard goes to the desktop's X window and from
+# there to the window Wine makes active, the one last clicked.
+xw_use_desktop() {
+  xl_origin() { xw_desktop_origin "$1"; }
+  xl_find() {
+    local caption="$1" frame="${2:-}" id
+    for id in $(xdotool search --onlyvisible --name "^$(xl_regex_quote "$caption")\$" 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$caption" ] || continue
+      if [ -n "$frame" ] && [ "$(xw_geometry "$id")" != "$frame" ]; then continue; fi
+      echo "$id"
+      return 0
+    done
+    return 1
+  }
+  xl_wait_focus() {
+    local desktop
+    desktop="$(xdotool search --name ' - Wine desktop$' 2>/dev/null | head -n1)"
+    [ -n "$desktop" ] && xdotool windowfocus "$desktop" 2>/dev/null
+    return 0
+  }
 }
