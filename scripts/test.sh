@@ -22,3 +22,13 @@ cmake --build "$sanitized" -j"$jobs"
 
 # A short fuzzing run of the number conversions; scripts/fuzz.sh runs longer.
 KELVORA_FUZZ_BUILD="$root/build/fuzz-ci" bash "$root/scripts/fuzz.sh" 20
+
+# The Windows build's tests under Wine, where the Qt for Windows that
+# scripts/windows.sh builds once (most of an hour on two cores) is already
+# on the machine.
+win_qt="${KELVORA_QT_WIN:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvora/qt6-mingw-6.4.2}"
+if [ -f "$win_qt/.kelvora-qt-complete" ]; then
+  bash "$root/scripts/windows.sh" build tests
+else
+  echo "Windows tests under Wine: skipped (no Qt for Windows in $win_qt; bash scripts/windows.sh builds it)"
+fi
