@@ -74,13 +74,11 @@ QString keepWindows1250(const QString &text)
 
 namespace {
 
-// One pass, into a buffer sized for the worst case (every unit a break).
+// One pass; `out` has room for two bytes per unit (every unit a break).
 template <bool lineBreaks>
-QByteArray encode(QStringView text)
+char *encode(QStringView text, char *o)
 {
     const auto &table = encodeTable();
-    QByteArray out(lineBreaks ? 2 * text.size() : text.size(), Qt::Uninitialized);
-    char *o = out.data();
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p != end) {
@@ -98,14 +96,25 @@ QByteArray encode(QStringView text)
             *o++ = byte != 0 ? static_cast<char>(byte) : '?';
         }
     }
-    out.truncate(o - out.data());
-    return out;
+    return o;
 }
 
 } // namespace
 
-QByteArray toWindows1250(const QString &text) { return encode<false>(text); }
+QByteArray toWindows1250(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(encode<false>(text, out.data()) - out.data());
+    return out;
+}
 
-QByteArray toWindows1250Lines(QStringView text) { return encode<true>(text); }
+char *toWindows1250Lines(QStringView text, char *out) { return encode<true>(text, out); }
+
+QByteArray toWindows1250Lines(QStringView text)
+{
+    QByteArray out(2 * text.size(), Qt::Uninitialized);
+    out.truncate(toWindows1250Lines(text, out.data()) - out.data());
+    return out;
+}
 
 } // namespace kel

@@ -19,5 +19,8 @@ QByteArray toWindows1250(const QString &text);
 // The same, with each Unicode paragraph or line separator (the line breaks
 // of a text document's own text) written as CR LF.
 QByteArray toWindows1250Lines(QStringView text);
+// The same into out, which has room for two bytes per unit of text; returns
+// the end of what it wrote.
+char *toWindows1250Lines(QStringView text, char *out);
 
 } // namespace kel

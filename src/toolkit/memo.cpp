@@ -153,10 +153,19 @@ QString TMemo::Text() const { return withCrLf(document()->toRawText()); }
 
 QByteArray TMemo::FileBytes() const
 {
-    // Encoded straight from the document's own text: for a long log, a copy
-    // of the whole text with its CR LF breaks would cost more than the
-    // encoding itself.
-    return toWindows1250Lines(document()->toRawText());
+    // Encoded piece by piece straight from the document's own store: for a
+    // long log, a copy of the whole text (let alone one with CR LF breaks)
+    // costs more than the encoding itself. The log holds no surrogate pair
+    // that a piece could split: every character is one of the code page.
+    const QTextDocumentPrivate *d = QTextDocumentPrivate::get(document());
+    const QString store = d->buffer();
+    QByteArray bytes(2 * qsizetype(d->length()), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (auto piece = d->begin(); piece != d->end(); ++piece)
+        out = toWindows1250Lines(QStringView(store).sliced((*piece)->stringPosition, (*piece)->size_array[0]), out);
+    // The document's last line break is not part of its text.
+    bytes.truncate(std::max<qsizetype>(0, out - bytes.data() - 2));
+    return bytes;
 }
 
 void TMemo::setText(const QString &text)

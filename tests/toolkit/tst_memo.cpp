@@ -78,6 +78,11 @@ private slots:
         QCOMPARE(memo->FileBytes(), toWindows1250(memo->Text()));
         if (text.size() < 100)
             QCOMPARE(memo->FileBytes(), toWindows1250(text));
+        // Edited in the middle, the document keeps its text out of order.
+        QTextCursor edit(memo->document());
+        edit.setPosition(memo->document()->characterCount() / 2);
+        edit.insertText(QStringLiteral("ž\n"));
+        QCOMPARE(memo->FileBytes(), toWindows1250(memo->Text()));
     }
 
     void addKeepsOneResultOnOneLine()
