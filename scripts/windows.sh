@@ -284,12 +284,25 @@ copy_needed_dlls() {
   done
 }
 
+# What Windows shows of the program before it runs: a window program (no
+# console), its icon (a group icon resource, type 14) and its version
+# information (type 16) with the project's version.
+check_program() {
+  local exe="$1" headers
+  headers="$($triplet-objdump -p "$exe")"
+  grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "$exe is not a window program" >&2; exit 1; }
+  grep -Eq '^[0-9a-f]+   Entry: ID: 0x00000e,' <<<"$headers" || { echo "$exe has no icon" >&2; exit 1; }
+  grep -Eq '^[0-9a-f]+   Entry: ID: 0x000010,' <<<"$headers" || { echo "$exe has no version information" >&2; exit 1; }
+  strings -e l "$exe" | grep -x "$version" >/dev/null || { echo "$exe does not carry the version $version" >&2; exit 1; }
+}
+
 stage_program() {
   log "staging the program in $stage"
   rm -rf "$stage"
   mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/translations"
   cp "$build/kelvora.exe" "$stage/"
   $triplet-strip "$stage/kelvora.exe"
+  check_program "$stage/kelvora.exe"
   # The window system's plugin and the native look of the controls; Qt's
   # Czech texts, where QLibraryInfo's TranslationsPath points through
   # qt.conf.
@@ -471,8 +484,8 @@ check_installer() {
     [ -f "$dir/Uninstall.exe" ] || fail "no Uninstall.exe"
     [ -f "$link" ] || fail "no Start-menu shortcut $link"
     # A shortcut names its target and icon in UTF-16.
-    strings -e l "$link" | grep -qi 'kelvora\.exe' || fail "the shortcut does not point at kelvora.exe"
-    strings -e l "$link" | grep -qi '\\Documents$' || fail "the shortcut does not start the program in the user's documents"
+    strings -e l "$link" | grep -i 'kelvora\.exe' >/dev/null || fail "the shortcut does not point at kelvora.exe"
+    strings -e l "$link" | grep -i '\\Documents$' >/dev/null || fail "the shortcut does not start the program in the user's documents"
     registry_has 'Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kelvora' user.reg ||
       fail "no entry in the user's list of installed programs"
     grep -A12 '^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Kelvora\]' "$WINEPREFIX/user.reg" |
