@@ -239,7 +239,6 @@ void TMemo::showNewest()
     // leaves the end in view.
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->maximum());
-    keepLayoutsOnScreenOnly();
 }
 
 void TMemo::paintEvent(QPaintEvent *event)
@@ -304,10 +303,10 @@ void TMemo::keepLayoutsOnScreenOnly()
         const qreal bottom = viewport()->height();
         QTextBlock block = firstVisibleBlock();
         qreal top = block.isValid() ? blockBoundingGeometry(block).translated(contentOffset()).top() : 0;
-        for (; block.isValid() && top <= bottom; block = block.next()) {
+        for (int n = block.blockNumber(); block.isValid() && top <= bottom; block = block.next(), ++n) {
             if (first < 0)
-                first = block.blockNumber();
-            last = block.blockNumber();
+                first = n;
+            last = n;
             top += blockBoundingRect(block).height();
         }
     }
