@@ -1,8 +1,9 @@
 // Number text against the C library on the very same texts and values:
 // strToInt vs strtol, strToFloat vs strtold_l ("C" locale), floatToStr vs
-// snprintf("%.17Le"). Each pair runs in one process, one after the other.
+// snprintf("%.17Le"), all in one interleaved run (see interleave.h).
 
 #include "common/numbers.h"
+#include "interleave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,68 +47,48 @@ locale_t cLocale()
     return loc;
 }
 
-void BM_StrToInt(benchmark::State &state)
+// One operation is one pass over the whole list, the same on both sides.
+void run()
 {
-    const auto texts = toQStrings(intTexts);
-    for (auto _ : state)
-        for (const auto &t : texts)
-            benchmark::DoNotOptimize(kel::strToInt(t));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
-}
-BENCHMARK(BM_StrToInt);
-
-void BM_Strtol(benchmark::State &state)
-{
-    for (auto _ : state)
-        for (const auto &t : intTexts)
-            benchmark::DoNotOptimize(std::strtol(t.c_str(), nullptr, 10));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(intTexts.size()));
-}
-BENCHMARK(BM_Strtol);
-
-void BM_StrToFloat(benchmark::State &state)
-{
-    kel::setDecimalSeparator(QChar(u'.'));
-    const auto texts = toQStrings(floatTexts);
-    for (auto _ : state)
-        for (const auto &t : texts)
-            benchmark::DoNotOptimize(kel::strToFloat(t));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
-}
-BENCHMARK(BM_StrToFloat);
-
-void BM_StrtoldL(benchmark::State &state)
-{
+    const auto ints = toQStrings(intTexts);
+    const auto floats = toQStrings(floatTexts);
     const locale_t loc = cLocale();
-    for (auto _ : state)
-        for (const auto &t : floatTexts)
-            benchmark::DoNotOptimize(strtold_l(t.c_str(), nullptr, loc));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(floatTexts.size()));
-}
-BENCHMARK(BM_StrtoldL);
-
-void BM_FloatToStr(benchmark::State &state)
-{
-    kel::setDecimalSeparator(QChar(u','));
-    for (auto _ : state)
-        for (long double v : values)
-            benchmark::DoNotOptimize(kel::floatToStr(v));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
-}
-BENCHMARK(BM_FloatToStr);
-
-void BM_Snprintf17Le(benchmark::State &state)
-{
     char buf[64];
-    for (auto _ : state)
-        for (long double v : values) {
-            benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.17Le", v));
-            benchmark::ClobberMemory();
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    const double texts = 12;
+    std::vector<bench::Case> cases = {
+        {"strToInt", [&] { for (const auto &t : ints) benchmark::DoNotOptimize(kel::strToInt(t)); }, {}, texts},
+        {"strtol", [&] { for (const auto &t : intTexts) benchmark::DoNotOptimize(std::strtol(t.c_str(), nullptr, 10)); }, {}, texts},
+        {"strToFloat",
+         [&] {
+             kel::setDecimalSeparator(QChar(u'.'));
+             for (const auto &t : floats)
+                 benchmark::DoNotOptimize(kel::strToFloat(t));
+         },
+         {}, texts},
+        {"strtold_l", [&] { for (const auto &t : floatTexts) benchmark::DoNotOptimize(strtold_l(t.c_str(), nullptr, loc)); }, {}, texts},
+        {"floatToStr",
+         [&] {
+             kel::setDecimalSeparator(QChar(u','));
+             for (long double v : values)
+                 benchmark::DoNotOptimize(kel::floatToStr(v));
+         },
+         {}, texts},
+        {"snprintf_17Le",
+         [&] {
+             for (long double v : values) {
+                 benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.17Le", v));
+                 benchmark::ClobberMemory();
+             }
+         },
+         {}, texts},
+    };
+    bench::interleave(std::move(cases), 15, 0.02);
 }
-BENCHMARK(BM_Snprintf17Le);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    run();
+    return 0;
+}

@@ -1,8 +1,13 @@
 """Turns the raw results of scripts/bench.sh into docs/performance.md.
 
-Usage: report.py RESULTS_DIR OUTPUT_MD RUNS
+Usage: report.py RESULTS_DIR OUTPUT_MD
+
+Every timed row is a figure beside its baseline from the same interleaved
+run: the ratio is taken round by round (figure of round i / baseline of
+round i), and the page gives the median of those ratios and their range.
 """
 import datetime
+import glob
 import json
 import os
 import platform
@@ -10,90 +15,103 @@ import statistics
 import subprocess
 import sys
 
-results, output, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+results, output = sys.argv[1], sys.argv[2]
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-
-
-def medians(name):
-    with open(os.path.join(results, name)) as f:
-        data = json.load(f)
-    out = {}
-    for b in data["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            out[b["run_name"]] = b["real_time"] * SCALE[b["time_unit"]]
-    return out
+cases = {}
+for path in sorted(glob.glob(os.path.join(results, "*.jsonl"))):
+    with open(path) as f:
+        for line in f:
+            if line.startswith("{"):
+                record = json.loads(line)
+                cases[record["case"]] = record.get("seconds") or record.get("bytes") or record.get("value")
 
 
 def seconds(v):
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
         if v >= scale:
             return f"{v / scale:.3g} {unit}"
-    return f"{v:.3g} s"
+    return f"{v * 1e9:.3g} ns"
 
 
-numbers = medians("numbers.json")
-log = medians("log.json")
-
-with open(os.path.join(results, "startup.json")) as f:
-    startup = {os.path.basename(r["command"]): r for r in json.load(f)["results"]}
+def mib(v):
+    return f"{v / 2**20:.1f} MiB"
 
 
-def rss(program):
-    with open(os.path.join(results, program + ".rss")) as f:
-        values = [int(line) for line in f if line.strip()]
-    return statistics.median(values) * 1024
+def per_line(v):
+    return f"{v:.0f} B"
 
 
-def gbench(binary, pattern):
-    return (f"`bench/{binary} --benchmark_filter='{pattern}' "
-            "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true`")
+rows = []  # (figure, value, baseline, baseline value, ratio text, goal text, met)
+sections = []
 
 
-qpa = "QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8"
-rows = []  # (figure, value, baseline, baseline value, ratio, goal or None, command)
+def section(title):
+    rows.append(title)
 
 
-def add(figure, value, baseline, base_value, goal, command, fmt=seconds):
-    rows.append((figure, fmt(value), baseline, fmt(base_value), value / base_value, goal, command))
+def pair(figure, case, baseline, base_case, goal=None, fmt=seconds, per_line_unit=""):
+    a, b = cases[case], cases[base_case]
+    ratios = sorted(x / y for x, y in zip(a, b))
+    median = statistics.median(ratios)
+    ratio = f"{median:.2f}× ({ratios[0]:.2f}–{ratios[-1]:.2f})"
+    met = "—" if goal is None else ("yes" if median <= goal else "**no**")
+    goal_text = "—" if goal is None else f"≤ {goal:g}×"
+    rows.append((figure, fmt(statistics.median(a)) + per_line_unit, baseline,
+                 fmt(statistics.median(b)) + per_line_unit, ratio, goal_text, met))
 
 
-n = lambda name: numbers[name]
-add("`strToInt`, 12 whole-number texts", n("BM_StrToInt"), "`strtol`, same texts", n("BM_Strtol"), 1.5,
-    gbench("bench_numbers", "^BM_(StrToInt|Strtol)$"))
-add("`strToFloat`, 12 decimal texts", n("BM_StrToFloat"), "`strtold_l` (C locale), same texts", n("BM_StrtoldL"), 1.5,
-    gbench("bench_numbers", "^BM_(StrToFloat|StrtoldL)$"))
-add("`floatToStr`, 12 values", n("BM_FloatToStr"), "`snprintf(\"%.17Le\")`, same values", n("BM_Snprintf17Le"), 1.5,
-    gbench("bench_numbers", "^BM_(FloatToStr|Snprintf17Le)$"))
-add("one `vysledek` append, 10 000 lines in the log", log["BM_VysledekAppend/10000"],
-    "the same append, 1 000 lines", log["BM_VysledekAppend/1000"], None,
-    gbench("bench_log", "^BM_VysledekAppend/"))
-add("one `vysledek` append, 100 000 lines in the log", log["BM_VysledekAppend/100000"],
-    "the same append, 1 000 lines", log["BM_VysledekAppend/1000"], 1.5,
-    gbench("bench_log", "^BM_VysledekAppend/"))
-add("append and repaint, 100 000 lines", log["BM_VysledekAppendShown/100000"],
-    "the same, 1 000 lines", log["BM_VysledekAppendShown/1000"], None,
-    gbench("bench_log", "^BM_VysledekAppendShown/"))
-add("`saveResultsFile`, 100 000-line log", log["BM_SaveResultsFile"],
-    "`std::ofstream` writing the same bytes", log["BM_OfstreamWrite"], 2.0,
-    gbench("bench_log", "^BM_(SaveResultsFile|OfstreamWrite)$"))
-add("part of the save: Windows-1250 encoding alone", log["BM_SavePartEncode"],
-    "`std::ofstream` writing the same bytes", log["BM_OfstreamWrite"], None,
-    gbench("bench_log", "^BM_(SavePartEncode|OfstreamWrite)$"))
-add("part of the save: `write` + `fsync` alone", log["BM_SavePartWriteFsync"],
-    "`std::ofstream` writing the same bytes", log["BM_OfstreamWrite"], None,
-    gbench("bench_log", "^BM_(SavePartWriteFsync|OfstreamWrite)$"))
-k, m = startup["startup_kelvora"], startup["startup_minimal"]
-add("start-up to the main window shown (median)", k["median"], "minimal Qt Widgets program, one window",
-    m["median"], 1.3,
-    f"`{qpa} hyperfine -N --warmup 5 --runs {runs} bench/startup_kelvora "
-    f"bench/startup_minimal`")
-add("peak memory (max RSS, median)", rss("startup_kelvora"), "minimal Qt Widgets program, one window",
-    rss("startup_minimal"), 1.3,
-    f"`for i in $(seq {runs}); do {qpa} /usr/bin/time -f %M bench/startup_kelvora; done` "
-    "(and the same for `startup_minimal`)",
-    fmt=lambda b: f"{b / 2**20:.1f} MiB")
+def absolute(figure, case, baseline, base_case, goal, fmt):
+    a, b = cases[case][0], cases[base_case][0]
+    met = "—" if goal is None else ("yes" if a <= goal else "**no**")
+    goal_text = "—" if goal is None else f"≤ {fmt(goal)}"
+    rows.append((figure, fmt(a), baseline, fmt(b), f"{a / b:.2f}×", goal_text, met))
+
+
+section("Number text (12 texts or values per operation; time per text)")
+pair("`strToInt`", "strToInt", "`strtol`, same texts", "strtol")
+pair("`strToFloat`", "strToFloat", "`strtold_l` (C locale), same texts", "strtold_l", 1.2)
+pair("`floatToStr`", "floatToStr", "`snprintf(\"%.17Le\")`, same values", "snprintf_17Le", 1.0)
+
+section("Saving the log (time per line)")
+for n in ("1k", "10k", "100k", "1M"):
+    pair(f"Save button, {n} lines", f"save_button/{n}",
+         f"encoding + `write` + `fsync` of the same text, {n}", f"save_plain/{n}", 1.5, per_line_unit="/line")
+pair("Save button, 1M lines", "save_button/1M", "the same, 10k lines", "save_button/10k", 1.3,
+     per_line_unit="/line")
+for n in ("1k", "1M"):
+    pair(f"explains: encoding + `write` + `fsync` into a new file, then `rename` over the old, {n}",
+         f"save_replace/{n}", f"encoding + `write` + `fsync`, {n}", f"save_plain/{n}", per_line_unit="/line")
+
+section("Setting the log's text (`TMemo::setText`, time per line)")
+for n, goal in (("1k", None), ("100k", None), ("1M", 1.3)):
+    pair(f"`setText`, {n} lines", f"settext/{n}", "the same, 10k lines", "settext/10k", goal, per_line_unit="/line")
+
+section("One `vysledek` append with its repaint, main window shown")
+for n, goal in (("10k", None), ("100k", None), ("1M", 1.2)):
+    pair(f"append + repaint, {n}-line log", f"append_shown/{n}", "the same, 1k-line log", "append_shown/1k", goal)
+
+section("Log memory, 1M lines of results built by `vysledek` (per line)")
+absolute("resident memory", "memory_appended/resident", "the line's own text in the log (UTF-16)",
+         "memory_appended/text_bytes", 300, per_line)
+absolute("explains: allocated by malloc", "memory_appended/allocated", "the line's own text in the log (UTF-16)",
+         "memory_appended/text_bytes", None, per_line)
+absolute("explains: the same text set in one piece (no undo history)", "memory_set/resident",
+         "the line's own text in the log (UTF-16)", "memory_appended/text_bytes", None, per_line)
+undo_records = cases["memory_appended/undo_records"][0]
+
+section("Start-up")
+pair("to the main window shown, offscreen", "startup_offscreen/kelvora",
+     "one window, one label, one button, offscreen", "startup_offscreen/label", 1.3)
+if "startup_mapped/kelvora" in cases:
+    pair("the real program until the X server maps its window (Xvfb)", "startup_mapped/kelvora",
+         "one window, one label, one button, the same", "startup_mapped/label", 1.2)
+pair("peak memory (maximum resident set), offscreen", "startup_peak/kelvora",
+     "one window, one label, one button, offscreen", "startup_peak/label", 1.08, fmt=mib)
+
+rounds = {"numbers": len(cases["strToFloat"]), "save": len(cases["save_button/1M"]),
+          "settext": len(cases["settext/1M"]), "append": len(cases["append_shown/1M"]),
+          "startup": len(cases["startup_offscreen/kelvora"])}
 
 
 def cpu_model():
@@ -112,39 +130,55 @@ def qt_version():
         return "unknown"
 
 
-try:
-    with open(os.path.join(results, "loadavg")) as f:
-        load = [float(x) for x in f.read().split()]
-except OSError:
-    load = os.getloadavg()
+with open(os.path.join(results, "loadavg")) as f:
+    load = [float(x) for x in f.read().split()]
+
 lines = [
     "# Performance",
     "",
-    "Generated by `bash scripts/bench.sh`, which builds the benchmarks (Release), runs each figure beside its",
-    "baseline in the same run and writes this page. That one command reproduces every row; the last column",
-    "gives the command for one row alone, run in the build folder once the script has built the programs",
-    "(`build/bench` by default, `KELVORA_BENCH_BUILD` moves it). Times are wall-clock",
-    "medians: of 5 repetitions for the Google Benchmark rows, of "
-    f"{runs} runs for start-up and memory. A ratio is figure / baseline; lower is better.",
+    "Generated from one run of `bash scripts/bench.sh`, which builds the benchmarks (Release), runs each",
+    "figure beside its baseline and writes this page. Within a program every round runs each case once,",
+    "in turn (A B A B …), so that a change in the machine's load reaches a figure and its baseline",
+    "alike; start-up runs the two programs in turn the same way. A ratio is taken round by round",
+    "(figure of round *i* / baseline of round *i*): the table gives the median of those ratios and, in",
+    "brackets, their lowest and highest. Values are medians over the rounds. Lower is better; a goal",
+    "is met when the median ratio is within it.",
     "",
-    "| Figure | Value | Baseline | Baseline value | Ratio | Goal | Met |",
+    f"Rounds: {rounds['numbers']} for the number texts, {rounds['save']} for saving, "
+    f"{rounds['settext']} for `setText`, {rounds['append']} for appends, {rounds['startup']} runs of each",
+    "start-up program (offscreen, and again under Xvfb); one build of the million-line log for memory.",
+    "",
+    "| Figure | Value | Baseline | Baseline value | Ratio (range) | Goal | Met |",
     "|---|---|---|---|---|---|---|",
 ]
-for figure, value, baseline, base_value, ratio, goal, _ in rows:
-    goal_text = f"≤ {goal:g}×" if goal else "none (explains a row above)"
-    met = ("yes" if ratio <= goal else "**no**") if goal else "—"
-    lines.append(f"| {figure} | {value} | {baseline} | {base_value} | {ratio:.2f}× | {goal_text} | {met} |")
-lines += ["", "## One row alone", ""]
-for figure, *_, command in rows:
-    lines.append(f"- {figure}: {command}")
+for row in rows:
+    if isinstance(row, str):
+        lines.append(f"| **{row}** | | | | | | |")
+    else:
+        lines.append("| " + " | ".join(row) + " |")
 lines += [
+    "",
+    f"The appended log's undo history holds {undo_records:.2f} records per line (32 bytes each), so that",
+    "every result stays one step of Ctrl+Z.",
+    "",
+    "## Reproducing one figure",
+    "",
+    "In the build folder (`build/bench` by default, `KELVORA_BENCH_BUILD` moves it), with",
+    "`QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8`:",
+    "",
+    "- number texts: `bench/bench_numbers`",
+    "- saving, `setText`, appends: `bench/bench_log times save`, `… times settext`, `… times append`",
+    "- log memory: `bench/bench_log memory` (a fresh process)",
+    "- start-up: `python3 ../../bench/startup.py bench kelvora 21 :81` (Xvfb on `:81`; without the",
+    "  display argument, offscreen only)",
+    "",
+    "Each prints one JSON line per case with its time in every round; `bench/report.py` pairs them.",
     "",
     "## Machine",
     "",
-    f"- CPU: {cpu_model()}, `nproc` {os.cpu_count() and subprocess.run(['nproc'], capture_output=True, text=True).stdout.strip()}",
-    f"- load average at the end of the run: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} "
-    "(other work on the machine makes the figures noisier)",
-    f"- system: {platform.system()} {platform.release()}, Qt {qt_version()}, offscreen platform",
+    f"- CPU: {cpu_model()}, {os.cpu_count()} cores; other work was running on the machine at the same time",
+    f"- load average at the end of the run: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}",
+    f"- system: {platform.system()} {platform.release()}, Qt {qt_version()}",
     f"- date: {datetime.date.today().isoformat()}",
     "",
 ]
