@@ -42,7 +42,10 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "${PRODUCT}"
 !define MUI_UNICON "kelvora.ico"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "Průvodce nainstaluje program ${PRODUCT} ${VERSION} pro výpočty nakládání s biologicky rozložitelným odpadem.$\r$\n$\r$\nProgram se nainstaluje jen pro vás a nepotřebuje práva správce.$\r$\n$\r$\nPokračujte klepnutím na Další."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\kelvora.exe"
+; Started from the last page, too, the program works in the user's
+; documents, as from the Start menu.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartKelvora
 !define MUI_FINISHPAGE_RUN_TEXT "Spustit program ${PRODUCT}"
 
 !insertmacro MUI_PAGE_WELCOME
@@ -85,6 +88,11 @@ Section "Kelvora" SecMain
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 SectionEnd
+
+Function StartKelvora
+  SetOutPath "$DOCUMENTS"
+  Exec '"$INSTDIR\kelvora.exe"'
+FunctionEnd
 
 ; Removes exactly what the installer put there, so a folder the user chose
 ; keeps whatever else it holds.
