@@ -37,36 +37,22 @@ install_packages() {
 }
 
 # ------------------------------------------------------------ Qt for Windows
-# apt-get source needs a deb-src entry; it mirrors the first deb entry (same
-# URIs, suite and Signed-By) in a file of its own.
+# apt-get source needs deb-src entries; they mirror the deb entries (same
+# URIs, suites and Signed-By, security updates included, so the very
+# version of the installed Qt is found) in a file of their own.
 ensure_deb_src() {
-  if apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
+  if apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -x Sources >/dev/null; then
     return
   fi
-  local list=/etc/apt/sources.list.d/kelvora-deb-src.sources
-  local uris suites components signed
+  local list
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    field() { sed -n "s/^$1: *//p" /etc/apt/sources.list.d/debian.sources | head -n1; }
-    uris="$(field URIs)"
-    suites="$(field Suites)"
-    components="$(field Components)"
-    signed="$(field Signed-By)"
+    list=/etc/apt/sources.list.d/kelvora-deb-src.sources
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$list" >/dev/null
   else
-    # One-line format: "deb [signed-by=...] URI SUITE COMPONENTS".
-    local line
-    line="$(grep -hE '^deb ' /etc/apt/sources.list | head -n1)"
-    signed="$(sed -n 's/.*signed-by=\([^] ]*\).*/\1/p' <<<"$line")"
-    line="$(sed 's/\[[^]]*\] *//' <<<"$line")"
-    read -r _ uris suites components <<<"$line"
+    list=/etc/apt/sources.list.d/kelvora-deb-src.list
+    grep -hE '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee "$list" >/dev/null
   fi
-  log "adding a deb-src entry for $suites ($list)"
-  {
-    echo "Types: deb-src"
-    echo "URIs: $uris"
-    echo "Suites: $suites"
-    echo "Components: $components"
-    [ -n "$signed" ] && echo "Signed-By: $signed"
-  } | as_root tee "$list" >/dev/null
+  log "added deb-src entries ($list)"
   as_root apt-get update -qq
 }
 
