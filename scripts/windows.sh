@@ -9,7 +9,10 @@
 #      Test suite under Wine, and the end-to-end test in Xvfb;
 #   4. writes dist/: a portable zip and a per-user NSIS installer, and checks
 #      the installer under Wine.
-# Safe to run again: each step that is already done is skipped.
+# Safe to run again: what is installed stays, Qt is built only once, and the
+# build of Kelvora is incremental. Named steps run alone (see the end); the
+# screenshots step, not part of a full run, retakes
+# docs/screenshots/windows-*.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
