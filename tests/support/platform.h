@@ -33,8 +33,9 @@ enum class SystemEncoding { Encoded, NotInCodePage, NoConverter };
 SystemEncoding systemWindows1250(char32_t character, QByteArray &out);
 
 // Whether this system's test set-up installs poppler's PDF tools
-// (pdftotext, pdfinfo, pdffonts): scripts/deps.sh does on Linux; there are
-// none on Windows, and Wine cannot start the Linux ones.
+// (pdftotext, pdfinfo, pdffonts): scripts/deps.sh does on Linux, and
+// scripts/windows.sh gives the Windows tests under Wine stand-ins that run
+// the Linux ones; Windows itself has none.
 bool pdfToolsExpected();
 
 // While it lives, a write that would make a file of this program larger

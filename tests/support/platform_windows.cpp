@@ -178,6 +178,9 @@ LocaleSettings::LocaleSettings(const QString &lcAll, const QString &lcNumeric, c
 
 LocaleSettings::~LocaleSettings() { setDecimalSetting(saved_->decimal); }
 
-bool pdfToolsExpected() { return false; }
+// Windows has no poppler; under Wine, scripts/windows.sh puts Windows
+// stand-ins for the Linux tools on the path, and a missing one is a fault of
+// that set-up.
+bool pdfToolsExpected() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 } // namespace kel::test
