@@ -185,10 +185,10 @@ make_prefix() {
 
 # Wine hands no QT_* variable of the Unix environment on to a Windows
 # program, so CTest's QT_QPA_PLATFORM=offscreen would not reach the tests:
-# their prefix sets it in the user's environment instead.
-# Without an X display Wine makes no window at all, not even the hidden
-# one through which the program hears of a change of the regional settings;
-# its null display driver gives windows without a screen.
+# their prefix sets it in the user's environment instead. Without an X
+# display Wine makes no window at all, not even the hidden one through
+# which the program hears of a change of the regional settings; its null
+# display driver gives windows without a screen.
 prepare_test_wine() {
   make_prefix "$wine_tests" QT_QPA_PLATFORM=offscreen
   if ! grep -q '^"Graphics"="null"' "$wine_tests/user.reg"; then
@@ -196,6 +196,7 @@ prepare_test_wine() {
     WINEPREFIX="$wine_tests" wineserver -w
   fi
 }
+
 # Debian's Wine keeps its own fonts (Tahoma, the caption buttons' Marlett)
 # where its font list does not look: the desktop prefix gets them in its
 # Fonts folder, where Windows has them.
