@@ -39,7 +39,7 @@ def mib(v):
 
 
 def per_line(v):
-    return f"{v:.0f} B"
+    return f"{v:.1f} B"
 
 
 rows = []  # (figure, value, baseline, baseline value, ratio text, goal text, met)
@@ -156,6 +156,13 @@ for row in rows:
         lines.append(f"| **{row}** | | | | | | |")
     else:
         lines.append("| " + " | ".join(row) + " |")
+goals = [row for row in rows if not isinstance(row, str) and row[5] != "—"]
+missed = [row for row in goals if row[6] != "yes"]
+lines += ["", f"Goals met in this run: {len(goals) - len(missed)} of {len(goals)}."]
+if missed:
+    lines.append("Not met: " + "; ".join(
+        f"{row[0]} ({row[1] if row[5].endswith(' B') else row[4].split(' ')[0]} against {row[5]})" for row in missed)
+                 + ". Why, below.")
 lines += [
     "",
     f"The appended log's undo history holds {undo_records:.2f} records per line (32 bytes each), so that",
@@ -169,7 +176,7 @@ lines += [
     "- number texts: `bench/bench_numbers`",
     "- saving, `setText`, appends: `bench/bench_log times save`, `… times settext`, `… times append`",
     "- log memory: `bench/bench_log memory` (a fresh process)",
-    "- start-up: `python3 ../../bench/startup.py bench kelvora 21 :81` (Xvfb on `:81`; without the",
+    "- start-up: `python3 ../../bench/startup.py bench kelvora 41 :81` (Xvfb on `:81`; without the",
     "  display argument, offscreen only)",
     "",
     "Each prints one JSON line per case with its time in every round; `bench/report.py` pairs them.",

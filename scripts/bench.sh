@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELVORA_BENCH_BUILD:-$root/build/bench}"
-startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-21}"
+startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-41}"
 
 bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
