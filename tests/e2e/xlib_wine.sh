@@ -31,46 +31,18 @@ XW_CLIENT_DY=0
 # Czech letter -> "keysym" or "shift+keysym" of the key it is on.
 declare -A XW_KEY=()
 
-# Gives the Czech letters unused keys of the X server (all but ó, which no
-# e2e text needs), lower case on the first level and capitals on the second.
-# Must run before Wine starts: Wine reads the keymap once.
+# Gives the Czech letters keys of their own (xl_czech_keymap) and notes
+# which key each letter is on. Must run before Wine starts: Wine reads the
+# keymap once.
 xw_czech_keymap() {
-  local -a keys=() syms=(aacute ccaron dcaron eacute ecaron iacute ncaron rcaron scaron tcaron uacute uring yacute zcaron)
-  local map="$XL_TMP/keymap.xkb" name
-  xkbcomp -xkb "$XL_DISPLAY" "$map" 2>/dev/null || xl_fail "could not read the X keymap"
-  # Keys the keymap declares but gives no symbols, then keys of multimedia
-  # functions (XF86...) that no test presses: ours for the letters.
-  local -A bound=() spare=()
-  for name in $(sed -n 's/^ *key <\([A-Z0-9]*\)> *{.*/\1/p' "$map"); do bound[$name]=1; done
-  for name in $(sed -n 's/^ *key <\(I[0-9]*\)> *{ *\[ *XF86[A-Za-z0-9_]* *\] *};.*/\1/p' "$map"); do spare[$name]=1; done
-  local -a declared=()
-  mapfile -t declared < <(sed -n '/^xkb_keycodes/,/^};/s/^ *<\(I[0-9]*\)> *= *[0-9]*;.*/\1/p' "$map")
-  for name in "${declared[@]}"; do
-    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -z "${bound[$name]:-}" ]; then keys+=("$name"); fi
-  done
-  for name in "${declared[@]}"; do
-    if [ ${#keys[@]} -lt ${#syms[@]} ] && [ -n "${spare[$name]:-}" ]; then keys+=("$name"); fi
-  done
-  [ ${#keys[@]} -eq ${#syms[@]} ] || xl_fail "the X keymap has only ${#keys[@]} keys to spare"
-  local i lines="" upper letter
-  for i in "${!syms[@]}"; do
-    upper="${syms[$i]^}"
-    lines+="    key <${keys[$i]}> { [ ${syms[$i]}, $upper ] };"$'\n'
-  done
-  local taken="key <($(IFS='|'; echo "${keys[*]}"))>"
-  awk -v lines="$lines" -v taken="$taken" '
-    /^xkb_symbols/ { s = 1 }
-    s && $0 ~ taken { next }
-    s && /^};/ { printf "%s", lines; s = 0 }
-    { print }' "$map" >"$map.new"
-  xkbcomp -w 0 "$map.new" "$XL_DISPLAY" 2>/dev/null || xl_fail "could not load the keymap with Czech letters"
-  # The letters, as they are typed.
+  xl_czech_keymap
+  local sym letter
   local -A letters=([aacute]=á [ccaron]=č [dcaron]=ď [eacute]=é [ecaron]=ě [iacute]=í [ncaron]=ň
-                    [rcaron]=ř [scaron]=š [tcaron]=ť [uacute]=ú [uring]=ů [yacute]=ý [zcaron]=ž)
-  for i in "${syms[@]}"; do
-    letter="${letters[$i]}"
-    XW_KEY[$letter]="$i"
-    XW_KEY[${letter^}]="shift+$i"
+                    [oacute]=ó [rcaron]=ř [scaron]=š [tcaron]=ť [uacute]=ú [uring]=ů [yacute]=ý [zcaron]=ž)
+  for sym in "${!letters[@]}"; do
+    letter="${letters[$sym]}"
+    XW_KEY[$letter]="$sym"
+    XW_KEY[${letter^}]="shift+$sym"
   done
 }
 
