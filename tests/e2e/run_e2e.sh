@@ -31,18 +31,6 @@ xl_start_xvfb
 xl_czech_keymap
 xl_start_kelvora "$program" cs_CZ.UTF-8
 
-# Moves on from one window to another and checks that the new one, alone,
-# is in view at its designed frame; prints its id.
-expect_only() {
-  local form="$1" id deadline
-  id="$(xl_wait_form "$form" 10000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
-  # Navigation shows one window and hides the other within one handler.
-  deadline=$(( $(xl_now_ms) + 5000 ))
-  while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
-  xl_expect_only "$form"
-  echo "$id"
-}
-
 # Waits for a dialog of Qt's whose caption is Qt's Czech text or, without
 # Qt's translation, its English one; prints its id.
 wait_qt_dialog() {
@@ -67,7 +55,7 @@ save_through_dialog() {
   xdotool type --delay "$XL_TYPE_DELAY" -- "$typed"
   xl_key "$dialog" Return
   xl_wait_gone "$dialog" 5000 || xl_fail "$what did not close on Return"
-  f3="$(expect_only Form3)"
+  f3="$(xl_move_to Form3)"
   deadline=$(( $(xl_now_ms) + 5000 ))
   until [ -e "$file" ]; do
     [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $file was written"
@@ -75,16 +63,9 @@ save_through_dialog() {
   done
 }
 
-# After a box was answered, the handler has finished once the box is gone;
-# a short settle lets a (wrong) move of the window show up before the check.
-expect_stays() {
-  sleep 0.3
-  xl_expect_only "$1"
-}
-
 # ------------------------------------------------------------ main window
 xl_step "the main window opens alone at its designed place"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 xl_step "municipality name with Czech letters in obec"
 xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
@@ -92,75 +73,75 @@ xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
 # ------------------------------------------------------------ BRKO
 xl_step "BRKO: open from the main window"
 xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
-f1="$(expect_only Form1)"
+f1="$(xl_move_to Form1)"
 
 xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
 xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
 xl_fill "$f1" 144 136 97 21 "600"     # c
 xl_fill "$f1" 248 136 97 21 "400"     # p
 xl_click "$f1" 360 136 89 25          # calculate
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 xl_step "BRKO: population 0 is rejected with a message box"
 xl_click "$f3" 32 184 161 25
-f1="$(expect_only Form1)"
+f1="$(xl_move_to Form1)"
 xl_fill "$f1" 24 136 105 21 "0"
 xl_click "$f1" 360 136 89 25
 xl_answer_box Return
-expect_stays Form1
+xl_expect_stays Form1
 
 xl_step "BRKO: 'abc' in C shows the error box"
 xl_fill "$f1" 24 136 105 21 "1000"
 xl_fill "$f1" 144 136 97 21 "abc"
 xl_click "$f1" 360 136 89 25
 xl_answer_box Return
-expect_stays Form1
+xl_expect_stays Form1
 
 xl_step "BRKO: Zpět"
 xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 # ------------------------------------------------------------ BRO
 xl_step "BRO: 2 ha of gardens"
 xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
-f4="$(expect_only Form4)"
+f4="$(xl_move_to Form4)"
 xl_fill "$f4" 120 104 121 21 "2"      # zahrady
 xl_click "$f4" 424 224 75 25          # Button1 "Další"
-f8="$(expect_only Form8)"
+f8="$(xl_move_to Form8)"
 
 xl_step "BRO: at 10 t/ha, Počítat"
 xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
 xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 # ------------------------------------------------------------ advisor
 xl_step "advisor: type BRO z obce into the list"
 xl_click "$f3" 208 224 161 25         # GroupBox1 + Button3
-f5="$(expect_only Form5)"
+f5="$(xl_move_to Form5)"
 xl_fill "$f5" 32 96 145 21 "BRO z obce"
 xl_step "advisor: Zpět"
 xl_click "$f5" 32 296 75 25           # Button2 "Zpět"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 # ------------------------------------------------------------ containers
 xl_step "containers: tick both kinds (14 m3, 120 l), Pokračovat"
 xl_click "$f3" 32 264 161 25          # Button4
-f6="$(expect_only Form6)"
+f6="$(xl_move_to Form6)"
 xl_click_check "$f6" 24 112 97 17     # CheckBox1 "Kontejner (VOK)"
 xl_click_check "$f6" 24 232 97 17     # CheckBox2 "Sběrná nádoba"
 xl_click "$f6" 104 328 75 25          # Button1 "Pokračovat"
-f9="$(expect_only Form9)"
+f9="$(xl_move_to Form9)"
 
 xl_step "containers: 12 and 52 pickups, 100 t and 10 t, Počítat"
 xl_fill "$f9" 136 232 121 21 "100"    # Edit3
 xl_fill "$f9" 136 264 121 21 "10"     # Edit4
 xl_click "$f9" 120 328 75 25          # Button1 "Počítat"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 # ------------------------------------------------------------ economy
 xl_step "economy: vessels, 10 x 500 + 2 x 20000"
 xl_click "$f3" 208 184 161 25         # GroupBox1 + Button5
-f7="$(expect_only Form7)"
+f7="$(xl_move_to Form7)"
 xl_fill "$f7" 216 80 177 21 "Náklady na sběrné nádoby"   # ComboBox1
 xl_fill "$f7" 216 128 121 21 "10"     # Edit1
 xl_fill "$f7" 216 168 121 21 "500"    # Edit2
@@ -169,9 +150,9 @@ xl_fill "$f7" 216 264 121 21 "20000"  # Edit6
 xl_click "$f7" 384 304 75 25          # Button1 "Počítat"
 xl_step "economy: the summary box, then the window stays"
 xl_answer_box Return
-expect_stays Form7
+xl_expect_stays Form7
 xl_click "$f7" 16 304 75 25           # Button2 "Zpět"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3)"
 
 # ------------------------------------------------------------ log and file
 xl_step "Smazat poslední výsledek"
@@ -232,7 +213,7 @@ xdotool key --clearmodifiers Up Up Up Return
 dialog="$(wait_qt_dialog "Tisk" "Print")" || xl_fail "the print dialog did not appear"
 xl_key "$dialog" Escape
 xl_wait_gone "$dialog" 5000 || xl_fail "the print dialog did not close on Esc"
-expect_stays Form3
+xl_expect_stays Form3
 
 xl_step "F1 opens O programu a metodice, Esc closes it"
 xl_click "$f3" 408 160 321 161
@@ -240,7 +221,7 @@ xl_key "$f3" F1
 help="$(xl_wait_caption "O programu a metodice" 5000)" || xl_fail "F1 did not open the method window"
 xl_key "$help" Escape
 xl_wait_gone "$help" 5000 || xl_fail "the method window did not close on Esc"
-expect_stays Form3
+xl_expect_stays Form3
 
 xl_step "Konec ends the program"
 xl_click "$f3" 32 352 75 25           # Button6 "Konec"

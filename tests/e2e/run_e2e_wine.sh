@@ -36,56 +36,42 @@ xw_czech_keymap
 XW_WORKDIR="$out"
 xl_start_kelvora "$program" cs_CZ.UTF-8
 
-expect_only() {
-  local form="$1" id deadline
-  id="$(xl_wait_form "$form" 15000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
-  deadline=$(( $(xl_now_ms) + 5000 ))
-  while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
-  xl_expect_only "$form"
-  echo "$id"
-}
-
-expect_stays() {
-  sleep 0.3
-  xl_expect_only "$1"
-}
-
 xl_step "the main window opens alone at its designed place"
 xw_learn_caption Form3 >/dev/null
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3 15000)"
 
 xl_step "municipality name with Czech letters in obec"
 xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
 
 xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
 xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
-f1="$(expect_only Form1)"
+f1="$(xl_move_to Form1 15000)"
 xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
 xl_fill "$f1" 144 136 97 21 "600"     # c
 xl_fill "$f1" 248 136 97 21 "400"     # p
 xl_click "$f1" 360 136 89 25          # calculate
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3 15000)"
 
 xl_step "BRKO: 'abc' in C shows the error box"
 xl_click "$f3" 32 184 161 25
-f1="$(expect_only Form1)"
+f1="$(xl_move_to Form1 15000)"
 xl_fill "$f1" 24 136 105 21 "1000"
 xl_fill "$f1" 144 136 97 21 "abc"
 xl_click "$f1" 360 136 89 25
 xl_answer_box Return
-expect_stays Form1
+xl_expect_stays Form1
 xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3 15000)"
 
 xl_step "BRO: 2 ha of gardens at 10 t/ha"
 xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
-f4="$(expect_only Form4)"
+f4="$(xl_move_to Form4 15000)"
 xl_fill "$f4" 120 104 121 21 "2"      # zahrady
 xl_click "$f4" 424 224 75 25          # Button1 "Další"
-f8="$(expect_only Form8)"
+f8="$(xl_move_to Form8 15000)"
 xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
 xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3 15000)"
 
 xl_step "Uložit výsledky jako TXT through Wine's file dialog"
 xl_click "$f3" 408 360 129 25         # Button8
@@ -98,7 +84,7 @@ xl_wait_focus "$dialog" || xl_fail "the file dialog did not take the keyboard fo
 xw_type "Z:${out//\//\\}\\výsledky.txt"
 xl_key "$dialog" Return
 xl_wait_gone "$dialog" 10000 || xl_fail "the file dialog did not close on Return"
-f3="$(expect_only Form3)"
+f3="$(xl_move_to Form3 15000)"
 saved="$out/výsledky.txt"
 deadline=$(( $(xl_now_ms) + 5000 ))
 until [ -s "$saved" ]; do

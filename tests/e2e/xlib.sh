@@ -370,6 +370,26 @@ xl_expect_only() {
   [ "$count" -eq "$expected" ] || xl_fail "expected only $* in view, found $count windows"
 }
 
+# Moves on from one window to another and checks that the new one, alone,
+# is in view at its designed frame; prints its id. Navigation shows one
+# window and hides the other within one handler.
+#   xl_move_to FORM [TIMEOUT_MS]
+xl_move_to() {
+  local form="$1" timeout_ms="${2:-10000}" id deadline
+  id="$(xl_wait_form "$form" "$timeout_ms")" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
+  deadline=$(( $(xl_now_ms) + 5000 ))
+  while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
+  xl_expect_only "$form"
+  echo "$id"
+}
+
+# After a box was answered, the handler has finished once the box is gone;
+# a short settle lets a (wrong) move of the window show up before the check.
+xl_expect_stays() {
+  sleep 0.3
+  xl_expect_only "$1"
+}
+
 # ---------------------------------------------------------------- input
 
 # The window's top-left corner on the screen, as "x y".
