@@ -108,6 +108,11 @@ if "startup_mapped/kelvora" in cases:
          "one window, one label, one button, the same", "startup_mapped/label", 1.2)
 pair("peak memory (maximum resident set), offscreen", "startup_peak/kelvora",
      "one window, one label, one button, offscreen", "startup_peak/label", 1.08, fmt=mib)
+if "startup_files/kelvora" in cases:
+    pair("explains: resident pages of files (code, fonts), window shown", "startup_files/kelvora",
+         "the same, one label, one button", "startup_files/label", fmt=mib)
+    pair("explains: anonymous resident pages (heap, buffers), window shown", "startup_anonymous/kelvora",
+         "the same, one label, one button", "startup_anonymous/label", fmt=mib)
 
 rounds = {"numbers": len(cases["strToFloat"]), "save": len(cases["save_button/1M"]),
           "settext": len(cases["settext/1M"]), "append": len(cases["append_shown/1M"]),

@@ -76,6 +76,24 @@ class MapWatch:
         return None
 
 
+def resident_parts(program):
+    """The program's resident memory once its window is shown, split into
+    pages backed by files (code, fonts) and anonymous ones (heap, buffers)."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", KELVORA_BENCH_STAY="1")
+    proc = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    proc.stdout.readline()
+    time.sleep(0.2)
+    fields = {}
+    with open(f"/proc/{proc.pid}/smaps_rollup") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0].endswith(":"):
+                fields[parts[0][:-1]] = int(parts[1]) * 1024
+    proc.send_signal(signal.SIGTERM)
+    proc.wait()
+    return fields["Rss"] - fields["Anonymous"], fields["Anonymous"]
+
+
 def mapped(watch, program, display):
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", KELVORA_BENCH_STAY="1")
     watch.drain()
@@ -107,6 +125,10 @@ def main():
     for name in programs:
         report(f"startup_offscreen/{name}", "seconds", times[name])
         report(f"startup_peak/{name}", "bytes", peaks[name])
+    for name, program in programs.items():
+        files, anonymous = resident_parts(program)
+        report(f"startup_files/{name}", "bytes", [files])
+        report(f"startup_anonymous/{name}", "bytes", [anonymous])
     if display:
         watch = MapWatch(display)
         real = {"kelvora": kelvora, "label": programs["label"]}
