@@ -348,12 +348,16 @@ xl_wait_gone() {
   done
 }
 
-# Waits until the window has the keyboard focus, so that typed keys reach it.
+# Waits until the window has the keyboard focus, so that typed keys reach it;
+# with XL_GIVE_FOCUS set, gives it the focus first, as a window manager's
+# click-to-focus would where no window manager runs.
+XL_GIVE_FOCUS=""
 xl_wait_focus() {
   local id="$1" timeout_ms="${2:-5000}" deadline
   deadline=$(( $(xl_now_ms) + timeout_ms ))
   while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; do
     [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
+    [ -z "$XL_GIVE_FOCUS" ] || xdotool windowfocus "$id" 2>/dev/null || true
     sleep 0.05
   done
 }

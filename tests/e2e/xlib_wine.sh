@@ -20,6 +20,7 @@
 # The caller sets WINEPREFIX to a prefix of its own.
 
 XW_CAPTION=""
+XL_GIVE_FOCUS=1
 
 # "WIDTHxHEIGHT": the program runs in a Wine desktop of that size, one X
 # window in which Wine draws the windows' frames and captions itself, as
@@ -158,17 +159,6 @@ xl_visible_windows() {
     eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
     [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] || continue
     echo "$id $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
-  done
-}
-
-# Gives the window the keyboard focus and waits until it has it.
-xl_wait_focus() {
-  local id="$1" timeout_ms="${2:-5000}" deadline
-  deadline=$(( $(xl_now_ms) + timeout_ms ))
-  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$id" ]; do
-    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
-    xdotool windowfocus "$id" 2>/dev/null || true
-    sleep 0.05
   done
 }
 
