@@ -4,9 +4,9 @@
 
 namespace kel {
 
-// Reads a decimal text of the C library's own grammar ("-0.123E45", a point
-// as separator) into the nearest Extended, whatever locale the process is
-// in. Sets errno to ERANGE on overflow and underflow, as strtold does.
+// Reads a decimal text without a decimal point ("-123E45") into the nearest
+// Extended, whatever locale the process is in. Sets errno to ERANGE on
+// overflow and underflow, as strtold does.
 Extended cStrToExtended(const char *text);
 
 } // namespace kel

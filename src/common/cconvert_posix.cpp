@@ -7,9 +7,9 @@ namespace kel {
 
 namespace {
 
-// The application switches the C library to the user's locale at start, and
-// under a comma locale strtold stops at the '.'. The conversions go through
-// this one "C" locale instead, whatever the process locale is.
+// The application switches the C library to the user's locale at start; the
+// conversions go through this one "C" locale instead, so that the reading
+// never depends on what the process locale is.
 locale_t cLocale()
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

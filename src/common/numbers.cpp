@@ -52,18 +52,13 @@ int hexValue(char16_t c)
 
 Extended fromCText(const std::string &s) { return cStrToExtended(s.c_str()); }
 
-// The long double nearest to 10^k, k >= 0. Up to 10^27 the power is exact
-// (5^27 still fits the 64-bit mantissa), so plain multiplication gives it;
-// beyond, repeated multiplication would accumulate error, so let the C
-// library round the decimal once.
+// The long double nearest to 10^k, k >= 0: exact from the table up to
+// 10^27; beyond, repeated multiplication would accumulate error, so let the
+// C library round the decimal once.
 Extended powerOfTen(int k)
 {
-    if (k <= 27) {
-        Extended p = 1;
-        for (int i = 0; i < k; ++i)
-            p *= 10;
-        return p;
-    }
+    if (k <= exactPowers)
+        return powersOfTen[k];
     return fromCText("1e" + std::to_string(k));
 }
 
@@ -259,22 +254,26 @@ Extended strToFloat(const QString &text)
     // Up to 19 significant digits make a whole number that Extended holds
     // exactly; times or over an exact power of ten, one rounded operation
     // gives the nearest value, the very value the C library finds.
-    const std::int64_t significant =
-        firstInInteger ? (intEnd - firstDigit) + (fracEnd - fracBegin) : fracEnd - firstDigit;
+    // The significant digits, read as one whole number D, give the value
+    // D * 10^power.
+    const char16_t *fracFirst = firstInInteger ? fracBegin : firstDigit;
+    const std::int64_t significant = (firstInInteger ? intEnd - firstDigit : 0) + (fracEnd - fracFirst);
     const std::int64_t power = exponent - (fracEnd - fracBegin);
     if (significant <= 19 && power >= -exactPowers && power <= exactPowers) {
         std::uint64_t digits = 0;
         if (firstInInteger)
             for (const char16_t *d = firstDigit; d != intEnd; ++d)
                 digits = digits * 10 + (*d - u'0');
-        for (const char16_t *d = firstInInteger ? fracBegin : firstDigit; d != fracEnd; ++d)
+        for (const char16_t *d = fracFirst; d != fracEnd; ++d)
             digits = digits * 10 + (*d - u'0');
         const Extended whole = static_cast<Extended>(digits);
         const Extended value = power >= 0 ? whole * powersOfTen[power] : whole / powersOfTen[-power];
         return negative ? -value : value;
     }
 
-    const std::size_t needed = static_cast<std::size_t>((intEnd - intBegin) + (fracEnd - fracBegin)) + 32;
+    // The same D * 10^power as a C text, without a decimal point: it reads
+    // alike in every locale.
+    const std::size_t needed = static_cast<std::size_t>(significant) + 32;
     char stackBuffer[256];
     std::string heapBuffer;
     char *c = stackBuffer;
@@ -285,15 +284,13 @@ Extended strToFloat(const QString &text)
     char *out = c;
     if (negative)
         *out++ = '-';
-    *out++ = '0';
-    *out++ = '.';
     if (firstInInteger)
         for (const char16_t *d = firstDigit; d != intEnd; ++d)
             *out++ = static_cast<char>(*d);
-    for (const char16_t *d = firstInInteger ? fracBegin : firstDigit; d != fracEnd; ++d)
+    for (const char16_t *d = fracFirst; d != fracEnd; ++d)
         *out++ = static_cast<char>(*d);
     *out++ = 'E';
-    out = std::to_chars(out, c + needed - 1, scientific).ptr;
+    out = std::to_chars(out, c + needed - 1, power).ptr;
     *out = '\0';
 
     errno = 0;

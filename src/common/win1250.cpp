@@ -110,11 +110,4 @@ QByteArray toWindows1250(const QString &text)
 
 char *toWindows1250Lines(QStringView text, char *out) { return encode<true>(text, out); }
 
-QByteArray toWindows1250Lines(QStringView text)
-{
-    QByteArray out(2 * text.size(), Qt::Uninitialized);
-    out.truncate(toWindows1250Lines(text, out.data()) - out.data());
-    return out;
-}
-
 } // namespace kel

@@ -16,11 +16,9 @@ QString keepWindows1250(const QString &text);
 
 // Encodes text that keepWindows1250 has passed; anything else becomes "?".
 QByteArray toWindows1250(const QString &text);
-// The same, with each Unicode paragraph or line separator (the line breaks
-// of a text document's own text) written as CR LF.
-QByteArray toWindows1250Lines(QStringView text);
-// The same into out, which has room for two bytes per unit of text; returns
-// the end of what it wrote.
+// The same into out, which has room for two bytes per unit of text, with
+// each Unicode paragraph or line separator (the line breaks of a text
+// document's own text) written as CR LF; returns the end of what it wrote.
 char *toWindows1250Lines(QStringView text, char *out);
 
 } // namespace kel
