@@ -30,15 +30,14 @@ MethodWindowHandler &currentHandler()
 
 QString figure(Extended value) { return floatToStr(value).toHtmlEscaped(); }
 
+// The figures as the windows' lists offer them. A semicolon between them,
+// as a decimal comma would make a comma-separated list ambiguous.
 QString figures(std::span<const Extended> values)
 {
-    QStringList out;
-    for (const Extended v : values)
-        out << figure(v);
-    // A semicolon, as a decimal comma would make a comma-separated list
-    // ambiguous.
-    return out.join(QStringLiteral("; "));
+    return choiceItems(values).join(QStringLiteral("; ")).toHtmlEscaped();
 }
+
+QString range(const YieldRange &yield) { return yieldRangeFigures(yield).toHtmlEscaped(); }
 
 // The document is written as HTML for QTextBrowser, a section per module.
 class Document {
@@ -131,12 +130,12 @@ void broModule(Document &d)
                           "pro vodítko; zadané hodnoty se s nimi neporovnávají:"));
     const QString unit = QStringLiteral("t/ha/rok");
     d.beginTable(QStringLiteral("Plocha"));
-    d.row(QStringLiteral("Zahrady"), yieldRangeFigures(gardenYield).toHtmlEscaped(), unit);
-    d.row(QStringLiteral("Parky"), yieldRangeFigures(parkYield).toHtmlEscaped(), unit);
-    d.row(QStringLiteral("Hřiště"), yieldRangeFigures(playgroundYield).toHtmlEscaped(), unit);
-    d.row(QStringLiteral("Louky"), yieldRangeFigures(meadowYield).toHtmlEscaped(), unit);
-    d.row(QStringLiteral("Pastviny"), yieldRangeFigures(pastureYield).toHtmlEscaped(), unit);
-    d.row(QStringLiteral("Rekreační a ostatní plochy"), yieldRangeFigures(otherAreaYield).toHtmlEscaped(), unit);
+    d.row(QStringLiteral("Zahrady"), range(gardenYield), unit);
+    d.row(QStringLiteral("Parky"), range(parkYield), unit);
+    d.row(QStringLiteral("Hřiště"), range(playgroundYield), unit);
+    d.row(QStringLiteral("Louky"), range(meadowYield), unit);
+    d.row(QStringLiteral("Pastviny"), range(pastureYield), unit);
+    d.row(QStringLiteral("Rekreační a ostatní plochy"), range(otherAreaYield), unit);
     d.endTable();
 }
 

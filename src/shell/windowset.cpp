@@ -40,18 +40,6 @@ void startModulesAfresh()
     economyValues = EconomyValues{};
 }
 
-template <class Form>
-WindowRef<Form> &nameOf();
-template <> WindowRef<TForm1> &nameOf<TForm1>() { return Form1; }
-template <> WindowRef<TForm2> &nameOf<TForm2>() { return Form2; }
-template <> WindowRef<TForm3> &nameOf<TForm3>() { return Form3; }
-template <> WindowRef<TForm4> &nameOf<TForm4>() { return Form4; }
-template <> WindowRef<TForm5> &nameOf<TForm5>() { return Form5; }
-template <> WindowRef<TForm6> &nameOf<TForm6>() { return Form6; }
-template <> WindowRef<TForm7> &nameOf<TForm7>() { return Form7; }
-template <> WindowRef<TForm8> &nameOf<TForm8>() { return Form8; }
-template <> WindowRef<TForm9> &nameOf<TForm9>() { return Form9; }
-
 // The windows a module's later window comes after, as in the fixed order of
 // the set: Form1 calls up Form2, Form8 reads Form4's fields, Form9 Form6's.
 template <class Form>
@@ -78,7 +66,7 @@ Form *WindowRef<Form>::create() const
     building = false;
     Form *const built = window.get();
     activeSet->built_.push_back(std::move(window));
-    nameOf<Form>().window_ = built;
+    window_ = built;
     return built;
 }
 
@@ -116,9 +104,9 @@ WindowSet::~WindowSet()
     Form7.window_ = nullptr;
     Form8.window_ = nullptr;
     Form9.window_ = nullptr;
-    while (built_.size() > 1)
+    // Newest first, so the main window, built first, goes last.
+    while (!built_.empty())
         built_.pop_back();
-    built_.clear();
     Form3.window_ = nullptr;
 }
 

@@ -38,7 +38,8 @@ public:
 private:
     friend class WindowSet;
     Form *create() const;
-    Form *window_ = nullptr;
+    // Set by create() on first use: a name that is read is built.
+    mutable Form *window_ = nullptr;
 };
 
 // The program's nine windows, one instance each; valid while a WindowSet
