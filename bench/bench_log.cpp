@@ -11,7 +11,6 @@
 #include "common/win1250.h"
 #include "interleave.h"
 #include "shell/form3.h"
-#include "shell/resultsfile.h"
 #include "shell/windowset.h"
 #include "toolkit/application.h"
 #include "toolkit/memo.h"
@@ -19,7 +18,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>

@@ -43,7 +43,6 @@ def per_line(v):
 
 
 rows = []  # (figure, value, baseline, baseline value, ratio text, goal text, met)
-sections = []
 
 
 def section(title):
