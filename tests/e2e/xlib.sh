@@ -246,7 +246,12 @@ xl_lsan_options() {
   echo "${kept:+$kept:}suppressions=$merged"
 }
 
-# Waits (bounded) for the program to end by itself; sets XL_APP_STATUS.
+# Whether the program runs as our child; of one that is not (started by
+# another program on our behalf) the end is seen, its exit code is not.
+XL_APP_CHILD=1
+
+# Waits (bounded) for the program to end by itself; sets XL_APP_STATUS (0
+# for a program that is not our child).
 xl_wait_kelvora_exit() {
   local timeout_ms="${1:-10000}" deadline
   deadline=$(( $(xl_now_ms) + timeout_ms ))
@@ -255,7 +260,9 @@ xl_wait_kelvora_exit() {
     sleep 0.05
   done
   XL_APP_STATUS=0
-  wait "$XL_APP_PID" || XL_APP_STATUS=$?
+  if [ "$XL_APP_CHILD" = 1 ]; then
+    wait "$XL_APP_PID" || XL_APP_STATUS=$?
+  fi
   XL_APP_PID=""
   return 0
 }

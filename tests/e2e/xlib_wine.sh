@@ -70,14 +70,14 @@ xw_type() {
 # home, the given prefix. The program is kelvora.exe, or a shortcut (.lnk)
 # that Wine's start opens as the Start menu would. The working folder is
 # XW_WORKDIR (the folder the save dialog opens in), else the scratch home.
-XW_SHORTCUT=0
 xl_start_kelvora() {
   local program="$1" locale="${2:-cs_CZ.UTF-8}"
   [ -e "$program" ] || xl_fail "no such program: $program"
   [ -n "${WINEPREFIX:-}" ] || xl_fail "WINEPREFIX is not set"
   local -a command=(wine "$program")
+  XL_APP_CHILD=1
   case "$program" in
-    *.lnk) command=(wine start /unix "$program") XW_SHORTCUT=1 ;;
+    *.lnk) command=(wine start /unix "$program") XL_APP_CHILD=0 ;;
   esac
   if [ -n "$XW_DESKTOP" ]; then
     command=(wine explorer "/desktop=Kelvora,$XW_DESKTOP" "$program")
@@ -96,7 +96,7 @@ xl_start_kelvora() {
       "${command[@]}"
   ) >"$XL_TMP/kelvora.log" 2>&1 &
   XL_APP_PID=$!
-  if [ "$XW_SHORTCUT" = 1 ]; then
+  if [ "$XL_APP_CHILD" = 0 ]; then
     # start hands the shortcut to the shell and returns; the program it
     # started is the kelvora.exe of our prefix.
     local deadline=$(( $(xl_now_ms) + 20000 ))
@@ -118,23 +118,6 @@ xw_program_pid() {
     return 0
   done
   return 1
-}
-
-# As xlib.sh's, but a program the shortcut started is no child of ours: its
-# end is seen, its exit code is not (taken as 0).
-xl_wait_kelvora_exit() {
-  local timeout_ms="${1:-10000}" deadline
-  deadline=$(( $(xl_now_ms) + timeout_ms ))
-  while kill -0 "$XL_APP_PID" 2>/dev/null; do
-    [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-  XL_APP_STATUS=0
-  if [ "$XW_SHORTCUT" != 1 ]; then
-    wait "$XL_APP_PID" || XL_APP_STATUS=$?
-  fi
-  XL_APP_PID=""
-  return 0
 }
 
 # Ends what Wine still runs in the prefix, then what xlib.sh started.
@@ -182,13 +165,9 @@ xl_fill() {
 # caption's height from it and moves every designed frame down by it; prints
 # the window's id.
 xw_learn_caption() {
-  local form="$1" left top width height id deadline
+  local form="$1" left top width height id
   read -r left top width height <<<"${XL_FRAME[$form]}"
-  deadline=$(( $(xl_now_ms) + 20000 ))
-  until id="$(xl_find "${XL_CAPTION[$form]}")"; do
-    [ "$(xl_now_ms)" -lt "$deadline" ] && xl_kelvora_alive || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
-    sleep 0.1
-  done
+  id="$(xl_wait_caption "${XL_CAPTION[$form]}" 20000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
   local X Y WIDTH HEIGHT WINDOW SCREEN
   eval "$(xdotool getwindowgeometry --shell "$id")"
   XW_CAPTION=$(( Y - top ))
@@ -230,13 +209,9 @@ xw_wait_file_dialog() {
 xw_pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- 2>/dev/null; }
 
 xw_learn_desktop_frame() {
-  local form="$1" left top width height id deadline
+  local form="$1" left top width height id
   read -r left top width height <<<"${XL_FRAME[$form]}"
-  deadline=$(( $(xl_now_ms) + 30000 ))
-  until id="$(xl_find "${XL_CAPTION[$form]}")"; do
-    [ "$(xl_now_ms)" -lt "$deadline" ] && xl_kelvora_alive || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
-    sleep 0.1
-  done
+  id="$(xl_wait_caption "${XL_CAPTION[$form]}" 30000)" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear"
   sleep 1
   local x y w h border
   read -r x y w h <<<"$(xw_geometry "$id")"
