@@ -7,7 +7,7 @@
 //   bench_log memory  – the memory a log of 1 000 000 results built by
 //                       vysledek takes per line (run it in a fresh process).
 
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "common/win1250.h"
 #include "interleave.h"
 #include "shell/form3.h"

@@ -1,7 +1,7 @@
 // Start-up of the program to its main window shown: the very steps of
 // src/main.cpp, reported and left as startup_clock.h says.
 
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "common/numbers.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"

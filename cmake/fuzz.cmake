@@ -7,17 +7,17 @@ if(KELVORA_FUZZ)
     message(WARNING "KELVORA_FUZZ needs clang (CXX=clang++); the fuzz targets are not built")
   else()
     set(_kel_fuzz_sanitizers address,undefined)
-    # The core library gets the coverage hooks and the sanitizers but not
+    # The model library gets the coverage hooks and the sanitizers but not
     # libFuzzer's main; undefined behaviour aborts so that the fuzzer stops on
     # it instead of printing a note and going on.
     set(_kel_fuzz_flags -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_compile_options(kelvora_core PRIVATE -fsanitize=fuzzer-no-link,${_kel_fuzz_sanitizers} ${_kel_fuzz_flags})
-    # Everything that links the core (the program too) needs the runtimes.
-    target_link_options(kelvora_core INTERFACE -fsanitize=${_kel_fuzz_sanitizers})
+    target_compile_options(kelvora_model PRIVATE -fsanitize=fuzzer-no-link,${_kel_fuzz_sanitizers} ${_kel_fuzz_flags})
+    # Everything that links the model library (the program too) needs the runtimes.
+    target_link_options(kelvora_model INTERFACE -fsanitize=${_kel_fuzz_sanitizers})
 
     foreach(name IN ITEMS fuzz_strtoint fuzz_strtofloat fuzz_format)
       add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp)
-      target_link_libraries(${name} PRIVATE kelvora_core)
+      target_link_libraries(${name} PRIVATE kelvora_model)
       target_compile_options(${name} PRIVATE -Wall -Wextra -fsanitize=fuzzer,${_kel_fuzz_sanitizers} ${_kel_fuzz_flags})
       target_link_options(${name} PRIVATE -fsanitize=fuzzer,${_kel_fuzz_sanitizers})
     endforeach()

@@ -1,4 +1,4 @@
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "common/numbers.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"

@@ -2,7 +2,7 @@
 
 #include "brko/brko_model.h"
 #include "brko/form2.h"
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "common/numbers.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"

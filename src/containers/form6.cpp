@@ -1,6 +1,6 @@
 #include "containers/form6.h"
 
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "containers/choice.h"
 #include "containers/containers_model.h"
 #include "containers/form9.h"
@@ -44,9 +44,9 @@ void TForm6::buildContainerRow()
     ComboBox1 = new TComboBox(this, 256, 112, 145, 21,
                               choiceItems(containerVolumesM3) << QStringLiteral("Vlastní objem"), 0);
     Edit1 = new TEdit(this, 256, 152, 121, 21, QStringLiteral("0"));
-    Edit1->hide();
+    Edit1->Hide();
     Label4 = new TLabel(this, 176, 160, 57, 13, QStringLiteral("Vlastí objem"));
-    Label4->hide();
+    Label4->Hide();
     ComboBox1->onChange(this, &TForm6::ComboBox1Change);
 }
 
@@ -57,9 +57,9 @@ void TForm6::buildBinRow()
     ComboBox2 = new TComboBox(this, 256, 232, 145, 21,
                               choiceItems(binVolumesLitres) << QStringLiteral("Vlatní objem"), 0);
     Edit2 = new TEdit(this, 256, 272, 121, 21, QStringLiteral("0"));
-    Edit2->hide();
+    Edit2->Hide();
     Label6 = new TLabel(this, 184, 280, 57, 13, QStringLiteral("Vlastí objem"));
-    Label6->hide();
+    Label6->Hide();
     ComboBox2->onChange(this, &TForm6::ComboBox2Change);
 }
 
@@ -74,15 +74,13 @@ void TForm6::buildButtons()
 void TForm6::ComboBox1Change()
 {
     const bool own = ComboBox1->ItemIndex() == ownContainerVolume;
-    Edit1->setVisible(own);
-    Label4->setVisible(own);
+    setShown({Edit1, Label4}, own);
 }
 
 void TForm6::ComboBox2Change()
 {
     const bool own = ComboBox2->ItemIndex() == ownBinVolume;
-    Edit2->setVisible(own);
-    Label6->setVisible(own);
+    setShown({Edit2, Label6}, own);
 }
 
 void TForm6::Button1Click()

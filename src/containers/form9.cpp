@@ -44,23 +44,23 @@ void TForm9::buildHeader()
 void TForm9::buildPickups()
 {
     Label10 = new TLabel(this, 352, 96, 57, 13, QStringLiteral("Vlastí objem"));
-    Label10->hide();
+    Label10->Hide();
     Label2 = new TLabel(this, 32, 128, 48, 13, QStringLiteral("Kontejner "));
-    Label2->hide();
+    Label2->Hide();
     ComboBox1 = new TComboBox(this, 120, 120, 145, 21,
                               choiceItems(containerPickupsPerYear) << QStringLiteral("Vlastní hodnota"), 0);
-    ComboBox1->hide();
+    ComboBox1->Hide();
     Edit1 = new TEdit(this, 304, 120, 121, 21, QStringLiteral("0"));
-    Edit1->hide();
+    Edit1->Hide();
     Label3 = new TLabel(this, 32, 160, 76, 13, QStringLiteral("Sběrná nádoba "));
-    Label3->hide();
+    Label3->Hide();
     ComboBox2 = new TComboBox(this, 120, 152, 145, 21,
                               choiceItems(binPickupsPerYear) << QStringLiteral("Vlastní hodnota"), 0);
-    ComboBox2->hide();
+    ComboBox2->Hide();
     Edit2 = new TEdit(this, 304, 152, 121, 21, QStringLiteral("0"));
-    Edit2->hide();
+    Edit2->Hide();
     Label11 = new TLabel(this, 352, 184, 57, 13, QStringLiteral("Vlastí objem"));
-    Label11->hide();
+    Label11->Hide();
     ComboBox1->onChange(this, &TForm9::ComboBox1Change);
     ComboBox2->onChange(this, &TForm9::ComboBox2Change);
 }
@@ -69,17 +69,17 @@ void TForm9::buildAmounts()
 {
     Label4 = new TLabel(this, 32, 200, 264, 13, QStringLiteral("Zadejte požadované množství odpadu pro odvoz za rok"));
     Label6 = new TLabel(this, 32, 240, 59, 13, QStringLiteral("Kontejnerem"));
-    Label6->hide();
+    Label6->Hide();
     Edit3 = new TEdit(this, 136, 232, 121, 21, QStringLiteral("0"));
-    Edit3->hide();
+    Edit3->Hide();
     Label8 = new TLabel(this, 272, 240, 15, 13, QStringLiteral("tun"));
-    Label8->hide();
+    Label8->Hide();
     Label7 = new TLabel(this, 32, 272, 85, 13, QStringLiteral("Sběrnou nádobou"));
-    Label7->hide();
+    Label7->Hide();
     Edit4 = new TEdit(this, 136, 264, 121, 21, QStringLiteral("0"));
-    Edit4->hide();
+    Edit4->Hide();
     Label9 = new TLabel(this, 272, 272, 15, 13, QStringLiteral("tun"));
-    Label9->hide();
+    Label9->Hide();
 }
 
 void TForm9::buildButtons()
@@ -112,15 +112,13 @@ void TForm9::FormShow()
 void TForm9::ComboBox1Change()
 {
     const bool own = ComboBox1->ItemIndex() == ownContainerPickups;
-    Edit1->setVisible(own);
-    Label10->setVisible(own);
+    setShown({Edit1, Label10}, own);
 }
 
 void TForm9::ComboBox2Change()
 {
     const bool own = ComboBox2->ItemIndex() == ownBinPickups;
-    Edit2->setVisible(own);
-    Label11->setVisible(own);
+    setShown({Edit2, Label11}, own);
 }
 
 void TForm9::Button1Click()

@@ -27,4 +27,14 @@ Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre)
     return static_cast<Extended>(exactProduct(kilometres, pricePerKilometre));
 }
 
+QString vesselCostLine(Extended cost)
+{
+    return QStringLiteral("Ekonomická rozvaha nákladů na sběrné nádoby je: ") + floatToStr(cost) + u'.';
+}
+
+QString transportCostLine(Extended cost)
+{
+    return QStringLiteral("Ekonomická rozvaha nákladů na dopravu je: ") + floatToStr(cost) + u'.';
+}
+
 } // namespace kel

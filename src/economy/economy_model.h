@@ -2,6 +2,8 @@
 
 #include "common/numbers.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace kel {
@@ -21,5 +23,9 @@ Extended vesselCost(std::int32_t bins, std::int32_t binPrice, std::int32_t conta
 
 // The cost of transport: kilometres times the price per kilometre, exact.
 Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre);
+
+// The result lines for the log, with the cost in the number format.
+QString vesselCostLine(Extended cost);
+QString transportCostLine(Extended cost);
 
 } // namespace kel

@@ -1,6 +1,6 @@
 #include "economy/form7.h"
 
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
 
@@ -18,8 +18,8 @@ TEdit *hiddenField(QWidget *parent, TLabel *label, int left, int top)
 {
     auto *edit = new TEdit(parent, left, top, 121, 21, QStringLiteral("0"));
     label->describes(edit);
-    label->hide();
-    edit->hide();
+    label->Hide();
+    edit->Hide();
     return edit;
 }
 
@@ -73,12 +73,12 @@ void TForm7::buildButtons()
 void TForm7::FormShow()
 {
     for (TEdit *edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
-        edit->hide();
+        edit->Hide();
     // Silent: empties the text only when an item was chosen; what the user
     // typed into the list stays, and so do the numbers in the fields.
     ComboBox1->setItemIndex(-1);
     for (TLabel *label : {Label1, Label2, Label3, Label4, Label6, Label7})
-        label->hide();
+        label->Hide();
 }
 
 void TForm7::ComboBox1Change()
@@ -113,14 +113,12 @@ void TForm7::Button1Click()
         const std::int32_t containers = strToInt(Edit5->Text());
         const std::int32_t containerPrice = strToInt(Edit6->Text());
         economyValues.balanceCost = vesselCost(bins, binPrice, containers, containerPrice);
-        Form3->vysledek(QStringLiteral("Ekonomická rozvaha nákladů na sběrné nádoby je: ")
-                        + floatToStr(economyValues.balanceCost) + u'.');
+        Form3->vysledek(vesselCostLine(economyValues.balanceCost));
     } else {
         const std::int32_t kilometres = strToInt(Edit3->Text());
         const std::int32_t pricePerKilometre = strToInt(Edit4->Text());
         economyValues.balanceCost = transportCost(kilometres, pricePerKilometre);
-        Form3->vysledek(QStringLiteral("Ekonomická rozvaha nákladů na dopravu je: ")
-                        + floatToStr(economyValues.balanceCost) + u'.');
+        Form3->vysledek(transportCostLine(economyValues.balanceCost));
     }
     showMessage(QStringLiteral("Ekonomická rozvaha je: ") + floatToStr(economyValues.balanceCost)
                 + QStringLiteral(" a byla uložena do výsledků."));

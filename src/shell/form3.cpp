@@ -98,8 +98,8 @@ void TForm3::buildLogActions()
 void TForm3::vysledek(const QString &line)
 {
     // The emptiness test is on the exact text: a name of blanks is a name.
-    if (!obec->text().isEmpty())
-        Memo1->Add(obec->text() + QStringLiteral(": ") + line);
+    if (!obec->Text().isEmpty())
+        Memo1->Add(obec->Text() + QStringLiteral(": ") + line);
     else
         Memo1->Add(line);
 }
@@ -154,7 +154,7 @@ namespace {
 // What the printed page shows: the log's lines as they are now.
 ResultsPages pagesOf(const TForm3 *form)
 {
-    return {form->Memo1->Lines(), form->obec->text(), QDateTime::currentDateTime()};
+    return {form->Memo1->Lines(), form->obec->Text(), QDateTime::currentDateTime()};
 }
 
 } // namespace

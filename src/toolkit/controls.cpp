@@ -104,7 +104,7 @@ int buttonNeeds(QPushButton *button)
 } // namespace
 
 TLabel::TLabel(QWidget *parent, int left, int top, int width, int height, const QString &caption)
-    : QLabel(caption, parent), room_(width)
+    : TControl<QLabel>(caption, parent), room_(width)
 {
     // Labels size themselves to their text within their designed room; a
     // label without a designed width (0) simply fits its text.
@@ -150,7 +150,7 @@ void TLabel::describes(QWidget *field)
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text)
-    : QLineEdit(text, parent)
+    : TControl<QLineEdit>(text, parent)
 {
     setGeometry(left, top, width, height);
 }
@@ -158,7 +158,7 @@ TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QS
 // ---------------------------------------------------------------- TButton
 
 TButton::TButton(QWidget *parent, int left, int top, int width, int height, const QString &caption)
-    : QPushButton(caption, parent)
+    : TControl<QPushButton>(caption, parent)
 {
     setGeometry(left, top, width, height);
     // Enter presses the focused button, as Space does.
@@ -171,7 +171,7 @@ TButton::TButton(QWidget *parent, int left, int top, int width, int height, cons
 // ---------------------------------------------------------------- TCheckBox
 
 TCheckBox::TCheckBox(QWidget *parent, int left, int top, int width, int height, const QString &caption)
-    : QCheckBox(caption, parent)
+    : TControl<QCheckBox>(caption, parent)
 {
     setGeometry(left, top, width, height);
     condenseToFit(
@@ -195,7 +195,7 @@ QCompleter *standInCompleter()
 
 TComboBox::TComboBox(QWidget *parent, int left, int top, int width, int height, const QStringList &items,
                      int itemIndex, const QString &text)
-    : QComboBox(parent)
+    : TControl<QComboBox>(parent)
 {
     // Qt's own completion keeps the old index and Return would add items;
     // the list rules are done by hand in textTyped(). Qt gives a new line
@@ -314,7 +314,7 @@ void TComboBox::runChange()
 // ---------------------------------------------------------------- TGroupBox
 
 TGroupBox::TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption)
-    : QGroupBox(caption, parent)
+    : TControl<QGroupBox>(caption, parent)
 {
     setGeometry(left, top, width, height);
 }

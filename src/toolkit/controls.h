@@ -19,7 +19,19 @@ namespace kel {
 // Every control is placed at its designed position and size inside its
 // parent (a form or a group box), as in the window tables.
 
-class TLabel : public QLabel {
+// What every control answers to, in the words the windows use: Show and
+// Hide within its window, and whether it is shown there (independent of
+// whether the window itself is in view).
+template <class Widget>
+class TControl : public Widget {
+public:
+    using Widget::Widget;
+    void Show() { Widget::show(); }
+    void Hide() { Widget::hide(); }
+    bool Visible() const { return !Widget::isHidden(); }
+};
+
+class TLabel : public TControl<QLabel> {
     Q_OBJECT
 public:
     // The label fits its text within its designed width (condensing the
@@ -38,7 +50,7 @@ private:
     int room_ = 0;
 };
 
-class TEdit : public QLineEdit {
+class TEdit : public TControl<QLineEdit> {
     Q_OBJECT
 public:
     TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text = {});
@@ -46,7 +58,7 @@ public:
     void setText(const QString &text) { QLineEdit::setText(text); }
 };
 
-class TButton : public QPushButton {
+class TButton : public TControl<QPushButton> {
     Q_OBJECT
 public:
     TButton(QWidget *parent, int left, int top, int width, int height, const QString &caption);
@@ -60,7 +72,7 @@ public:
     }
 };
 
-class TCheckBox : public QCheckBox {
+class TCheckBox : public TControl<QCheckBox> {
     Q_OBJECT
 public:
     TCheckBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
@@ -72,7 +84,7 @@ public:
 // item (case ignored) completes the text to that item and chooses it; other
 // text leaves no item chosen (index -1). A pick and every change of the text
 // run the change handler once.
-class TComboBox : public QComboBox {
+class TComboBox : public TControl<QComboBox> {
     Q_OBJECT
 public:
     // itemIndex -1 with a text shows that text with no item chosen.
@@ -108,7 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-class TGroupBox : public QGroupBox {
+class TGroupBox : public TControl<QGroupBox> {
     Q_OBJECT
 public:
     TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
@@ -119,6 +131,7 @@ public:
 void tabOrder(std::initializer_list<QWidget *> controls);
 // The first tab stop set up by tabOrder for the children of parent.
 QWidget *firstTabStop(QWidget *parent);
+
 
 // Whether a control is shown within its window (independent of whether the
 // window itself is in view).

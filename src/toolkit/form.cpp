@@ -1,6 +1,6 @@
 #include "toolkit/form.h"
 
-#include "common/placement.h"
+#include "toolkit/placement.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 

@@ -1,7 +1,7 @@
 #include "bro/bro_model.h"
 #include "common/arith.h"
 #include "common/failure.h"
-#include "testsupport.h"
+#include "modelsupport.h"
 
 #include <QTest>
 

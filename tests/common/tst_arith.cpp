@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "modelsupport.h"
 #include "common/arith.h"
 #include "common/failure.h"
 

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "modelsupport.h"
 #include "platform.h"
 #include "common/failure.h"
 #include "common/numbers.h"

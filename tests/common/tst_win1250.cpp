@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "modelsupport.h"
 #include "platform.h"
 #include "common/win1250.h"
 

@@ -80,6 +80,15 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(kel::floatToStr(kel::transportCost(kilometres, price)), shown);
     }
+
+    // The lines the log gets, word for word, whoever computes them.
+    void resultLines()
+    {
+        QCOMPARE(kel::vesselCostLine(kel::vesselCost(10, 500, 2, 20000)),
+                 QStringLiteral("Ekonomická rozvaha nákladů na sběrné nádoby je: 45000."));
+        QCOMPARE(kel::transportCostLine(kel::transportCost(50000, 50000)),
+                 QStringLiteral("Ekonomická rozvaha nákladů na dopravu je: 2500000000."));
+    }
 };
 
 QTEST_GUILESS_MAIN(EconomyModelTest)

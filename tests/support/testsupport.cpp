@@ -20,21 +20,6 @@ namespace kel::test {
 
 QByteArray prepareRuntimeDir() { return privateRuntimeDir(); }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 BoxRecorder::BoxRecorder()
 {
     previous_ = setBoxHandler([this](BoxKind kind, const QString &text) {
@@ -74,26 +59,6 @@ SaveAnswer::SaveAnswer(QString fileName) : answer_(std::move(fileName))
 }
 
 SaveAnswer::~SaveAnswer() { TSaveDialog::setChooser({}); }
-
-Watchdog::Watchdog(int milliseconds) : timer_(new QTimer)
-{
-    timer_->setSingleShot(true);
-    QObject::connect(timer_, &QTimer::timeout, timer_, [] {
-        std::fprintf(stderr, "FAIL: watchdog: the test did not finish (a modal box waiting?)\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-    });
-    timer_->start(milliseconds);
-}
-
-Watchdog::~Watchdog() { delete timer_; }
-
-QByteArray describeExtended(long double value)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.21Lg (%La)", value, value);
-    return buffer;
-}
 
 void typeKeys(QWidget *widget, const QString &text)
 {

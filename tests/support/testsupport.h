@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/dialogs.h"
-#include "common/failure.h"
+#include "modelsupport.h"
+#include "toolkit/dialogs.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -34,27 +34,6 @@ inline const bool headlessEnvironment = [] {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     return true;
 }();
-
-// The text of the failure that f throws, or the empty text when none.
-template <typename F>
-QString failureText(F &&f)
-{
-    try {
-        f();
-    } catch (const Failure &failure) {
-        return failure.text();
-    }
-    return QString();
-}
-
-// The bytes of a file, or "<missing>" when it cannot be read.
-QByteArray fileBytes(const QString &path);
-
-// Writes a file anew with these bytes (a failed open fails the test).
-void writeFile(const QString &path, const QByteArray &bytes);
-
-// An extended value in decimal and in hexadecimal, for failure messages.
-QByteArray describeExtended(long double value);
 
 // Types text key by key into the widget, letters outside ASCII included
 // (QTest::keyClicks only takes ASCII).
@@ -114,17 +93,6 @@ private:
     QString answer_;
     int asked_ = 0;
     QString lastInitial_;
-};
-
-// Fails the running test (and ends the program) if it is still going after
-// the given time, e.g. because a real modal box waits for a person.
-class Watchdog {
-public:
-    explicit Watchdog(int milliseconds = 20000);
-    ~Watchdog();
-
-private:
-    QTimer *timer_;
 };
 
 // The titles of all visible top-level windows.

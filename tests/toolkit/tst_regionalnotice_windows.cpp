@@ -67,4 +67,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_regionalnotice_win32.moc"
+#include "tst_regionalnotice_windows.moc"

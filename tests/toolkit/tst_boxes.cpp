@@ -1,5 +1,5 @@
 #include "testsupport.h"
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

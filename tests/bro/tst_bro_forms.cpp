@@ -319,4 +319,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBroWindows)
-#include "tst_bro_windows.moc"
+#include "tst_bro_forms.moc"

@@ -330,4 +330,4 @@ private slots:
 };
 
 QTEST_MAIN(TstBrkoWindows)
-#include "tst_brko_windows.moc"
+#include "tst_brko_forms.moc"

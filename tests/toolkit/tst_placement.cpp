@@ -1,4 +1,4 @@
-#include "common/placement.h"
+#include "toolkit/placement.h"
 
 #include <QTest>
 #include <QWidget>

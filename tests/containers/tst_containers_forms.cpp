@@ -591,4 +591,4 @@ void TstContainersWindows::typedOverVolumeListFails()
 }
 
 QTEST_MAIN(TstContainersWindows)
-#include "tst_containers_windows.moc"
+#include "tst_containers_forms.moc"

@@ -1,6 +1,6 @@
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 
-#include "common/placement.h"
+#include "toolkit/placement.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,0 +1,15 @@
+# cmake -DFILES=a;b -P check_no_gui.cmake: fails when one of the programs
+# needs a Qt GUI library at run time.
+find_program(READELF readelf REQUIRED)
+foreach(file IN LISTS FILES)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${file}")
+  endif()
+  if(NOT dynamic MATCHES "libQt6Core")
+    message(FATAL_ERROR "${file}: no Qt Core among its libraries; the check reads the wrong thing")
+  endif()
+  if(dynamic MATCHES "libQt6(Gui|Widgets|PrintSupport)")
+    message(FATAL_ERROR "${file} needs ${CMAKE_MATCH_0}")
+  endif()
+endforeach()
