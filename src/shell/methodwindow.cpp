@@ -243,7 +243,7 @@ private:
 };
 
 // Lets the action join every window of the program as the window is shown,
-// so F1 works there too; the windows are not all there from the start.
+// so F1 works there too.
 class WindowJoiner : public QObject {
 public:
     explicit WindowJoiner(QAction *action) : QObject(action), action_(action) {}

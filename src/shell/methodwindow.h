@@ -28,8 +28,8 @@ using MethodWindowHandler = std::function<void(const QString &document)>;
 MethodWindowHandler setMethodWindowHandler(MethodWindowHandler handler);
 
 // The one action that opens the window: F1 in every window of the program,
-// each one joining as it is first shown (module windows are built on first
-// use). Owned by owner; the shortcut goes when it does.
+// each one joining as it is first shown, so a window never shown does not
+// list it. Owned by owner; the shortcut goes when it does.
 QAction *createMethodAction(QWidget *owner);
 
 } // namespace kel

@@ -13,24 +13,19 @@
 
 namespace kel {
 
-constinit WindowRef<TForm1> Form1;
-constinit WindowRef<TForm2> Form2;
-constinit WindowRef<TForm3> Form3;
-constinit WindowRef<TForm4> Form4;
-constinit WindowRef<TForm5> Form5;
-constinit WindowRef<TForm6> Form6;
-constinit WindowRef<TForm7> Form7;
-constinit WindowRef<TForm8> Form8;
-constinit WindowRef<TForm9> Form9;
+TForm1 *Form1 = nullptr;
+TForm2 *Form2 = nullptr;
+TForm3 *Form3 = nullptr;
+TForm4 *Form4 = nullptr;
+TForm5 *Form5 = nullptr;
+TForm6 *Form6 = nullptr;
+TForm7 *Form7 = nullptr;
+TForm8 *Form8 = nullptr;
+TForm9 *Form9 = nullptr;
 
 namespace {
 
-// The set whose windows the names stand for; null while none exists and
-// while one is being destroyed, so that nothing is built then.
-WindowSet *activeSet = nullptr;
-
-// A run starts from the initial values of every module, whichever of its
-// windows the user opens first and whenever.
+// A run starts from the initial values of every module.
 void startModulesAfresh()
 {
     brko::moduleValues = brko::ModuleValues{};
@@ -40,74 +35,46 @@ void startModulesAfresh()
     economyValues = EconomyValues{};
 }
 
-// The windows a module's later window comes after, as in the fixed order of
-// the set: Form1 calls up Form2, Form8 reads Form4's fields, Form9 Form6's.
-template <class Form>
-void buildEarlierOfModule()
-{
-}
-template <> void buildEarlierOfModule<TForm1>() { Form2.get(); }
-template <> void buildEarlierOfModule<TForm8>() { Form4.get(); }
-template <> void buildEarlierOfModule<TForm9>() { Form6.get(); }
-
 } // namespace
 
 template <class Form>
-Form *WindowRef<Form>::create() const
+void WindowSet::create(Form *&name)
 {
-    // A window reached from its own constructor does not exist yet, as
-    // before it was built at start.
-    static bool building = false;
-    if (!activeSet || building)
-        return nullptr;
-    buildEarlierOfModule<Form>();
-    building = true;
     auto window = std::make_unique<Form>();
-    building = false;
-    Form *const built = window.get();
-    activeSet->built_.push_back(std::move(window));
-    window_ = built;
-    return built;
+    name = window.get();
+    windows_.push_back({std::move(window), [&name] { name = nullptr; }});
 }
-
-template class WindowRef<TForm1>;
-template class WindowRef<TForm2>;
-template class WindowRef<TForm3>;
-template class WindowRef<TForm4>;
-template class WindowRef<TForm5>;
-template class WindowRef<TForm6>;
-template class WindowRef<TForm7>;
-template class WindowRef<TForm8>;
-template class WindowRef<TForm9>;
 
 WindowSet::WindowSet()
 {
-    Q_ASSERT(!activeSet);
     startModulesAfresh();
-    activeSet = this;
     try {
-        Form3.get();
+        create(Form3);
+        create(Form2);
+        create(Form1);
+        create(Form4);
+        create(Form5);
+        create(Form6);
+        create(Form7);
+        create(Form8);
+        create(Form9);
     } catch (...) {
-        activeSet = nullptr;
+        destroy();
         throw;
     }
 }
 
-WindowSet::~WindowSet()
+WindowSet::~WindowSet() { destroy(); }
+
+void WindowSet::destroy()
 {
-    activeSet = nullptr;
-    Form1.window_ = nullptr;
-    Form2.window_ = nullptr;
-    Form4.window_ = nullptr;
-    Form5.window_ = nullptr;
-    Form6.window_ = nullptr;
-    Form7.window_ = nullptr;
-    Form8.window_ = nullptr;
-    Form9.window_ = nullptr;
-    // Newest first, so the main window, built first, goes last.
-    while (!built_.empty())
-        built_.pop_back();
-    Form3.window_ = nullptr;
+    // Newest first, so the main window, created first, goes last; a window
+    // being destroyed may still reach the ones created before it, never
+    // one that is gone.
+    while (!windows_.empty()) {
+        windows_.back().forget();
+        windows_.pop_back();
+    }
 }
 
 } // namespace kel

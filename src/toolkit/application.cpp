@@ -4,12 +4,8 @@
 #include "common/numbers.h"
 #include "toolkit/form.h"
 
-#include <QImage>
 #include <QLibraryInfo>
-#include <QPainter>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTranslator>
 
 namespace kel {
@@ -21,29 +17,6 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     setFont(formFont());
     watchRegionalSettings([] { readDecimalSeparatorFromLocale(); });
     loadQtTranslation(QLocale::system());
-    readStyleImagesWithoutPlugins();
-}
-
-void TApplication::readStyleImagesWithoutPlugins()
-{
-    // The style draws group box frames from an image in Qt's resources. The
-    // first image read would ask every image format plugin whether it reads
-    // PNG itself, which loads three plugins nothing needs. Drawn once while
-    // no plugin folder is known, the image is read by Qt's own PNG reader
-    // and kept in the pixmap cache for every frame after.
-    // The style itself is made first: a style the user chose may come from a
-    // plugin.
-    QStyle *const drawing = style();
-    const QStringList paths = libraryPaths();
-    setLibraryPaths({});
-    {
-        QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&scratch);
-        QStyleOptionFrame frame;
-        frame.rect = scratch.rect();
-        drawing->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter);
-    }
-    setLibraryPaths(paths);
 }
 
 bool TApplication::loadQtTranslation(const QLocale &locale)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/dialogs.h"
+#include "toolkit/dialogs.h"
 #include "common/failure.h"
 
 #include <QApplication>
@@ -57,9 +57,6 @@ public:
 protected:
     // A change of the system's settings rereads the decimal separator.
     bool event(QEvent *event) override;
-
-private:
-    static void readStyleImagesWithoutPlugins();
 };
 
 } // namespace kel

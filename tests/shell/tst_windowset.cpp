@@ -36,23 +36,6 @@ void storeMarkers()
     economyValues.balanceCost = 7;
 }
 
-// Which modules no longer hold their markers.
-QStringList markersLost()
-{
-    QStringList lost;
-    if (brko::moduleValues.bioTons != 7 || brko::moduleValues.brkoResultLine != u"marker"_s)
-        lost << u"BRKO"_s;
-    if (broValues.broTotalTons != 7 || broValues.broResultLine != u"marker"_s)
-        lost << u"BRO"_s;
-    if (containerTypeValues.containerVolumeText != u"7"_s || containerTypeValues.binVolumeText != u"7"_s)
-        lost << u"container types"_s;
-    if (containerCountValues.containerVolume != 7 || containerCountValues.binQuotient != 7)
-        lost << u"container counts"_s;
-    if (economyValues.balanceCost != 7)
-        lost << u"economy"_s;
-    return lost;
-}
-
 // Which modules do not hold their initial values.
 QStringList notInitial()
 {
@@ -72,18 +55,6 @@ QStringList notInitial()
         out << u"container counts"_s;
     if (economyValues.balanceCost != 0)
         out << u"economy"_s;
-    return out;
-}
-
-// The windows built so far, by number.
-QList<int> built()
-{
-    QList<int> out;
-    const bool flags[] = {false,         Form1.built(), Form2.built(), Form3.built(), Form4.built(),
-                          Form5.built(), Form6.built(), Form7.built(), Form8.built(), Form9.built()};
-    for (int n = 1; n <= 9; ++n)
-        if (flags[n])
-            out << n;
     return out;
 }
 
@@ -128,63 +99,32 @@ private slots:
         watchdog.reset();
     }
 
-    // The values of the last run are gone before any module window exists,
-    // so a module opened late in a run cannot find them either.
-    void aNewSetStartsEveryModuleAfresh()
+    // A set starts every module from its initial values and has all nine
+    // windows at once, hidden, each with its caption and its create handler
+    // run (Form1's three fields hold "0").
+    void aNewSetHasAllNineWindowsAndFreshModules()
     {
         storeMarkers();
         windows = std::make_unique<WindowSet>();
-        QCOMPARE(built(), QList<int>{3});
         QCOMPARE(notInitial(), QStringList());
-        for (int n = 1; n <= 9; ++n)
-            QVERIFY(reach(n));
-        QCOMPARE(notInitial(), QStringList());
+        const QStringList captions{u"Logistika pro Kelvora"_s,       u"Modelování faktorů pro Kelvora"_s,
+                                   u"Modelování faktorů pro Kelvora"_s, u"Výpočet množství BRO"_s,
+                                   u"Návrh systému sběru biomasy"_s,  u"Výpočet počtu nádob"_s,
+                                   u"Výpočet ekonomické rozvahy"_s,   u"Výpočet množství BRO"_s,
+                                   u"Výpočet počtu nádob"_s};
+        for (int n = 1; n <= 9; ++n) {
+            TForm *window = reach(n);
+            QVERIFY2(window, qPrintable(u"Form%1"_s.arg(n)));
+            QCOMPARE(window->Caption(), captions[n - 1]);
+            QVERIFY(!window->Visible());
+        }
+        QCOMPARE(Form1->pocetobyvatel->Text(), u"0"_s);
+        QCOMPARE(Form1->c->Text(), u"0"_s);
+        QCOMPARE(Form1->p->Text(), u"0"_s);
     }
 
-    // Whatever a module already holds stays when one of its windows (or any
-    // other) is built later in the run.
-    void aWindowBuiltLateKeepsWhatItsModuleHolds_data()
-    {
-        QTest::addColumn<int>("window");
-        for (int n : {2, 1, 4, 5, 6, 7, 8, 9})
-            QTest::addRow("Form%d", n) << n;
-    }
-    void aWindowBuiltLateKeepsWhatItsModuleHolds()
-    {
-        QFETCH(int, window);
-        windows = std::make_unique<WindowSet>();
-        storeMarkers();
-        QVERIFY(reach(window));
-        QCOMPARE(markersLost(), QStringList());
-    }
-
-    // A module's windows come in the fixed order of the set: the window that
-    // reads or calls up another comes after it; nothing else is built.
-    void aModuleWindowComesAfterTheEarlierOnesOfItsModule_data()
-    {
-        QTest::addColumn<int>("window");
-        QTest::addColumn<QList<int>>("builtThen");
-        QTest::newRow("Form1 after Form2") << 1 << QList<int>{1, 2, 3};
-        QTest::newRow("Form2 alone") << 2 << QList<int>{2, 3};
-        QTest::newRow("Form4 alone") << 4 << QList<int>{3, 4};
-        QTest::newRow("Form5 alone") << 5 << QList<int>{3, 5};
-        QTest::newRow("Form6 alone") << 6 << QList<int>{3, 6};
-        QTest::newRow("Form7 alone") << 7 << QList<int>{3, 7};
-        QTest::newRow("Form8 after Form4") << 8 << QList<int>{3, 4, 8};
-        QTest::newRow("Form9 after Form6") << 9 << QList<int>{3, 6, 9};
-    }
-    void aModuleWindowComesAfterTheEarlierOnesOfItsModule()
-    {
-        QFETCH(int, window);
-        QFETCH(QList<int>, builtThen);
-        windows = std::make_unique<WindowSet>();
-        reach(window);
-        QCOMPARE(built(), builtThen);
-    }
-
-    // The container volume chosen in Form6 reaches the count of a Form9 that
-    // is built only by "Pokračovat": 630 t, 12 pickups, 18 m3 need 9
-    // containers (14 m3 would need 11).
+    // The container volume chosen in Form6 reaches the count in Form9: 630 t,
+    // 12 pickups, 18 m3 need 9 containers (14 m3 would need 11).
     void theCountWindowBuiltByContinueCountsWithTheChosenVolume()
     {
         windows = std::make_unique<WindowSet>();
@@ -192,7 +132,6 @@ private slots:
         click(Form3->Button4);
         tick(Form6->CheckBox1);
         test::pickItem(Form6->ComboBox1, 1);
-        QVERIFY(!Form9.built());
         click(Form6->Button1);
         QVERIFY(Form9->isVisible());
         test::typeInto(Form9->Edit3, u"630"_s);
@@ -201,8 +140,8 @@ private slots:
         QCOMPARE(boxes->boxes().size(), std::size_t(0));
     }
 
-    // Form8 reached before the user ever opened Form4 reads Form4's fields
-    // as designed ("0").
+    // Form8 shown before the user ever opened Form4 reads Form4's fields as
+    // designed ("0").
     void theSecondBroWindowReachedFirstReadsTheFirstOnesFields()
     {
         windows = std::make_unique<WindowSet>();
@@ -222,9 +161,8 @@ private slots:
         test::typeInto(Form4->zahrady, u"5"_s);
         Form3->vysledek(u"earlier run"_s);
         windows.reset();
-        QCOMPARE(static_cast<TForm *>(Form3), nullptr);
-        QCOMPARE(static_cast<TForm *>(Form4), nullptr);
-        QCOMPARE(built(), QList<int>());
+        for (int n = 1; n <= 9; ++n)
+            QCOMPARE(reach(n), nullptr);
         windows = std::make_unique<WindowSet>();
         QCOMPARE(Form4->zahrady->Text(), u"0"_s);
         QCOMPARE(Form3->Memo1->Text(), QString());
