@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <exception>
+#include <new>
 
 namespace kel {
 
@@ -19,6 +20,10 @@ void runHandler(F &&handler) noexcept
         handler();
     } catch (const Failure &failure) {
         showError(failure.text());
+    } catch (const std::bad_alloc &) {
+        // What the handler held is given back by now, and the log was never
+        // its to free: the user can still save it.
+        showError(QStringLiteral("Nedostatek paměti"));
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     } catch (...) {
