@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kel {
 
@@ -150,8 +151,12 @@ void TLabel::describes(QWidget *field)
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text)
-    : TControl<QLineEdit>(text, parent)
+    : TControl<QLineEdit>(parent)
 {
+    // Qt cuts a text at 32767 characters without a word; the toolkit's edit
+    // takes any length. Set before the text, which would be cut too.
+    setMaxLength(std::numeric_limits<int>::max());
+    setText(text);
     setGeometry(left, top, width, height);
 }
 
@@ -205,6 +210,7 @@ TComboBox::TComboBox(QWidget *parent, int left, int top, int width, int height, 
     // also set up the popup list at once; it is set up for an editable list
     // when it first opens.)
     auto *edit = new QLineEdit(this);
+    edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setPalette(palette());
     edit->setCompleter(standInCompleter());
     setLineEdit(edit);
