@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace kel {
 
@@ -98,9 +100,11 @@ void TForm3::buildLogActions()
 void TForm3::vysledek(const QString &line)
 {
     // The emptiness test is on the exact text: a name of blanks is a name.
-    if (!obec->Text().isEmpty())
+    if (!obec->Text().isEmpty()) {
+        if (!prefixesGiven_.contains(obec->Text()))
+            prefixesGiven_ << obec->Text();
         Memo1->Add(obec->Text() + QStringLiteral(": ") + line);
-    else
+    } else
         Memo1->Add(line);
 }
 
@@ -149,15 +153,18 @@ void TForm3::Button8Click()
     saveFileBytes(SaveDialog1->FileName(), Memo1->FileBytes());
 }
 
-namespace {
-
-// What the printed page shows: the log's lines as they are now.
-ResultsPages pagesOf(const TForm3 *form)
+ResultsPages TForm3::printedPages() const
 {
-    return {form->Memo1->Lines(), form->obec->Text(), QDateTime::currentDateTime()};
+    // The log's lines as they are now, read from the log itself one at a
+    // time: a copy of a long log would cost as much memory as the log.
+    ResultsPages pages;
+    const QTextDocument *document = Memo1->document();
+    pages.lineCount = Memo1->Count();
+    pages.line = [document](int i) { return document->findBlockByNumber(i).text(); };
+    pages.municipalities = prefixesGiven_;
+    pages.printedAt = QDateTime::currentDateTime();
+    return pages;
 }
-
-} // namespace
 
 void TForm3::CopyAllClick()
 {
@@ -168,13 +175,15 @@ void TForm3::CopyAllClick()
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TForm3::PrintClick() { printResults(this, pagesOf(this)); }
+void TForm3::PrintClick() { printResults(this, printedPages()); }
 
 void TForm3::SavePdfClick()
 {
     if (!SaveDialog2->Execute())
         return;
-    saveResultsPdf(SaveDialog2->FileName(), pagesOf(this));
+    // A PDF under a name of another kind would take that file's place
+    // without a question.
+    saveResultsPdf(this, pdfFileName(SaveDialog2->FileName()), printedPages());
 }
 
 } // namespace kel

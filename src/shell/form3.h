@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/resultspages.h"
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 
@@ -65,6 +66,10 @@ private:
     void buildLaunchers();
     void buildLog();
     void buildLogActions();
+    ResultsPages printedPages() const;
+
+    // Every name a line was given as its prefix, for the printed header.
+    QStringList prefixesGiven_;
 };
 
 } // namespace kel

@@ -1,9 +1,11 @@
 #include "shell/resultspages.h"
 
 #include "common/failure.h"
-#include "shell/resultsfile.h"
+#include "shell/filereplace.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,8 +13,10 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTextLayout>
 #include <QTextLine>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -40,21 +44,56 @@ QFont pageFont(qreal points, bool bold = false)
     return f;
 }
 
-// One log line laid out in rows of the page's width.
-struct Block {
-    std::unique_ptr<QTextLayout> layout;
-    qreal height = 0;
-};
+// A layout for one log line at a time, its rows the page's width.
+void layOutLine(QTextLayout &layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLeadingIncluded(true);
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    layout.endLayout();
+}
 
-// The rows first..end-1 of one block, starting top device pixels below the
-// top of the page's body.
-struct Piece {
-    int block;
-    int first;
-    int end;
-    qreal top;
+// Which prefix the lines have: none yet, one, or more than one.
+class PrefixTally {
+public:
+    explicit PrefixTally(QStringList names)
+    {
+        // The longest first, so a name that begins with another is told apart.
+        for (QString &name : names)
+            if (!name.isEmpty())
+                prefixes_ << name + QStringLiteral(": ");
+        std::sort(prefixes_.begin(), prefixes_.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    }
+    void see(const QString &line)
+    {
+        if (mixed_)
+            return;
+        for (const QString &prefix : prefixes_) {
+            if (!line.startsWith(prefix))
+                continue;
+            if (found_.isNull())
+                found_ = prefix;
+            else if (found_ != prefix)
+                mixed_ = true;
+            return;
+        }
+    }
+    QString name() const { return mixed_ || found_.isNull() ? QString() : found_.chopped(2); }
+
+private:
+    QStringList prefixes_;
+    QString found_;
+    bool mixed_ = false;
 };
-using Page = std::vector<Piece>;
 
 class Sheet {
 public:
@@ -76,46 +115,40 @@ public:
 
     qreal mm(qreal millimetres) const { return millimetres * dpi_ / 25.4; }
 
-    std::vector<Block> layOut(const QStringList &lines) const
+    // Goes through the lines in the order the pages take them, laying out
+    // one line at a time: pageStarts(n) before anything of page n, then
+    // piece(layout, first, end, top) for the rows first..end-1 of a line
+    // that stand on it, top device pixels below the top of the page's body.
+    // tick(line) after each line; when it says false the walk stops and
+    // says false. The walk also stops (and says true) once page stopAfter
+    // (0: none) is done.
+    template <typename PageStarts, typename PieceFn, typename Tick>
+    bool walk(const ResultsPages &content, int stopAfter, PageStarts pageStarts, PieceFn piece, Tick tick) const
     {
-        std::vector<Block> blocks;
-        blocks.reserve(static_cast<std::size_t>(lines.size()));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        for (const QString &line : lines) {
-            Block block;
-            block.layout = std::make_unique<QTextLayout>(line, body_, &device_);
-            block.layout->setTextOption(option);
-            block.layout->beginLayout();
-            qreal y = 0;
-            for (QTextLine row = block.layout->createLine(); row.isValid(); row = block.layout->createLine()) {
-                row.setLeadingIncluded(true);
-                row.setLineWidth(width_);
-                row.setPosition(QPointF(0, y));
-                y += row.height();
-            }
-            block.layout->endLayout();
-            block.height = y;
-            blocks.push_back(std::move(block));
-        }
-        return blocks;
-    }
-
-    std::vector<Page> paginate(const std::vector<Block> &blocks) const
-    {
-        std::vector<Page> pages(1);
+        int page = 1;
+        pageStarts(page);
+        const auto nextPage = [&] {
+            ++page;
+            if (stopAfter > 0 && page > stopAfter)
+                return false;
+            pageStarts(page);
+            return true;
+        };
         qreal y = 0;
-        for (int b = 0; b < static_cast<int>(blocks.size()); ++b) {
-            const QTextLayout &layout = *blocks[b].layout;
+        for (int b = 0; b < content.lineCount; ++b) {
+            QTextLayout layout(content.line(b), body_, &device_);
+            layOutLine(layout, width_);
+            const int rows = layout.lineCount();
+            const qreal height = rows > 0 ? layout.lineAt(rows - 1).y() + layout.lineAt(rows - 1).height() : 0;
             qreal gap = y > 0 ? rowGap_ : 0;
             // A line that fits on a page is never broken across two.
-            if (y > 0 && y + gap + blocks[b].height > bodyHeight_ && blocks[b].height <= bodyHeight_) {
-                pages.emplace_back();
+            if (y > 0 && y + gap + height > bodyHeight_ && height <= bodyHeight_) {
+                if (!nextPage())
+                    return true;
                 y = 0;
                 gap = 0;
             }
             y += gap;
-            const int rows = layout.lineCount();
             int row = 0;
             while (row < rows) {
                 const int first = row;
@@ -126,34 +159,35 @@ public:
                     ++row;
                 }
                 if (row > first)
-                    pages.back().push_back({b, first, row, top});
+                    piece(layout, first, row, top);
                 if (row < rows) {
-                    pages.emplace_back();
+                    if (!nextPage())
+                        return true;
                     y = 0;
                 }
             }
+            if (!tick(b))
+                return false;
         }
-        return pages;
+        return true;
     }
 
-    void paintPage(QPainter &painter, const ResultsPages &content, const std::vector<Block> &blocks,
-                   const Page &page, int number, int count) const
+    void paintPiece(QPainter &painter, const QTextLayout &layout, int first, int end, qreal top) const
     {
-        paintHeader(painter, content);
-        for (const Piece &piece : page) {
-            const QTextLayout &layout = *blocks[piece.block].layout;
-            const QPointF origin(0, bodyTop_ + piece.top - layout.lineAt(piece.first).y());
-            for (int row = piece.first; row < piece.end; ++row)
-                layout.lineAt(row).draw(&painter, origin);
-        }
+        const QPointF origin(0, bodyTop_ + top - layout.lineAt(first).y());
+        for (int row = first; row < end; ++row)
+            layout.lineAt(row).draw(&painter, origin);
+    }
+
+    void paintFooter(QPainter &painter, int number, int count) const
+    {
         painter.setFont(footer_);
         painter.drawText(QRectF(0, footerTop_, width_, QFontMetricsF(footer_, &device_).height()),
                          Qt::AlignHCenter | Qt::AlignTop,
                          QStringLiteral("strana %1 z %2").arg(number).arg(count));
     }
 
-private:
-    void paintHeader(QPainter &painter, const ResultsPages &content) const
+    void paintHeader(QPainter &painter, const QDateTime &printedAt, const QString &municipality) const
     {
         const QFontMetricsF titleMetrics(title_, &device_);
         const QFontMetricsF dateMetrics(date_, &device_);
@@ -163,10 +197,10 @@ private:
         painter.drawText(QPointF(0, titleMetrics.ascent()), resultsPagesTitle);
         // The date and time stand on the title's baseline, at the right.
         painter.setFont(date_);
-        const QString when = content.printedAt.toString(QStringLiteral("d. M. yyyy H:mm"));
+        const QString when = printedAt.toString(QStringLiteral("d. M. yyyy H:mm"));
         painter.drawText(QPointF(width_ - dateMetrics.horizontalAdvance(when), titleMetrics.ascent()), when);
 
-        const QString name = content.municipality.trimmed();
+        const QString name = municipality.trimmed();
         if (!name.isEmpty()) {
             painter.setFont(name_);
             painter.drawText(QPointF(0, titleMetrics.height() + mm(1) + nameMetrics.ascent()),
@@ -180,6 +214,7 @@ private:
         painter.restore();
     }
 
+private:
     QPagedPaintDevice &device_;
     qreal dpi_;
     QFont title_;
@@ -195,57 +230,186 @@ private:
     qreal footerTop_ = 0;
 };
 
-} // namespace
+// How far the work is, for a progress dialog that shows only once the
+// work has taken longer than a moment. Until it shows no event is handled,
+// so nothing can change under the work; once shown it is modal, and the
+// window stays painted and the dialog answers while the pages are made.
+class ProgressShown {
+public:
+    ProgressShown(QWidget *owner, QString label) : owner_(owner), label_(std::move(label)) { started_.start(); }
 
-void setResultsPageLayout(QPagedPaintDevice &device)
+    bool operator()(qint64 done, qint64 total)
+    {
+        if (!dialog_) {
+            if (started_.elapsed() < progressDelay())
+                return true;
+            dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Zrušit"), 0, scale, owner_);
+            dialog_->setWindowTitle(QStringLiteral("Kelvora"));
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->setMinimumDuration(0);
+            dialog_->show();
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+        }
+        if (sinceEvents_.elapsed() >= 20) {
+            dialog_->setValue(total > 0 ? static_cast<int>(done * scale / total) : 0);
+            QCoreApplication::processEvents();
+            sinceEvents_.restart();
+        }
+        return !dialog_->wasCanceled();
+    }
+
+    static int &progressDelay()
+    {
+        static int delay = 400;
+        return delay;
+    }
+
+private:
+    static constexpr int scale = 1000;
+    QWidget *owner_;
+    QString label_;
+    QElapsedTimer started_;
+    QElapsedTimer sinceEvents_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+// Writes the PDF of the pages on a page of the given layout and resolution,
+// pages outside first..last left out.
+bool writePdf(QIODevice &out, const ResultsPages &pages, const QPageLayout &layout, int resolution, int first,
+              int last, const PagesProgress &progress)
 {
-    const qreal margin = resultsPageMarginMm;
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
+    QPdfWriter writer(&out);
+    writer.setTitle(resultsPagesTitle);
+    writer.setCreator(creator());
+    writer.setResolution(resolution);
+    writer.setPageLayout(layout);
+    return paintResultsPages(writer, pages, first, last, progress) >= 0;
 }
 
-int paintResultsPages(QPagedPaintDevice &device, const ResultsPages &pages, int first, int last)
+// The layout, and resolution, of a PDF writer made the way the results are.
+QPageLayout resultsPageLayout()
+{
+    const qreal margin = resultsPageMarginMm;
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                       QPageLayout::Millimeter);
+}
+constexpr int pdfResolution = 1200;
+
+} // namespace
+
+ResultsPages ResultsPages::of(QStringList lines, QStringList municipalities, QDateTime printedAt)
+{
+    ResultsPages pages;
+    pages.lineCount = static_cast<int>(lines.size());
+    pages.line = [lines = std::move(lines)](int i) { return lines.at(i); };
+    pages.municipalities = std::move(municipalities);
+    pages.printedAt = std::move(printedAt);
+    return pages;
+}
+
+void setResultsPageLayout(QPagedPaintDevice &device) { device.setPageLayout(resultsPageLayout()); }
+
+QString headerMunicipality(const ResultsPages &pages)
+{
+    PrefixTally tally(pages.municipalities);
+    for (int i = 0; i < pages.lineCount; ++i)
+        tally.see(pages.line(i));
+    return tally.name();
+}
+
+int paintResultsPages(QPagedPaintDevice &device, const ResultsPages &pages, int first, int last,
+                      const PagesProgress &progress)
 {
     const Sheet sheet(device);
-    const std::vector<Block> blocks = sheet.layOut(pages.lines);
-    const std::vector<Page> laidOut = sheet.paginate(blocks);
-    const int count = static_cast<int>(laidOut.size());
+    // Twice through the lines: once for the page count and the header's
+    // name, which every page shows, then page by page onto the device.
+    const qint64 total = 2 * static_cast<qint64>(pages.lineCount);
+    const auto tickFrom = [&](qint64 base) {
+        return [&progress, base, total](int line) {
+            // Asked every few lines: the question itself costs little, but
+            // not nothing.
+            return !progress || (line & 63) != 63 || progress(base + line + 1, total);
+        };
+    };
+    if (progress && !progress(0, total))
+        return -1;
+
+    PrefixTally tally(pages.municipalities);
+    int count = 1;
+    const auto counted = [&](int page) { count = page; };
+    const auto seen = [&](const QTextLayout &layout, int from, int, qreal) {
+        if (from == 0)
+            tally.see(layout.text());
+    };
+    if (!sheet.walk(pages, 0, counted, seen, tickFrom(0)))
+        return -1;
+    const QString municipality = tally.name();
 
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const auto inRange = [&](int n) { return (first <= 0 || n >= first) && (last <= 0 || n <= last); };
+    int current = 0;
     bool painted = false;
-    for (int number = 1; number <= count; ++number) {
-        if ((first > 0 && number < first) || (last > 0 && number > last))
-            continue;
+    const auto finishPage = [&] {
+        if (current > 0 && inRange(current))
+            sheet.paintFooter(painter, current, count);
+    };
+    const auto pageStarts = [&](int page) {
+        finishPage();
+        current = page;
+        if (!inRange(page))
+            return;
         if (painted)
             device.newPage();
-        sheet.paintPage(painter, pages, blocks, laidOut[static_cast<std::size_t>(number - 1)], number, count);
         painted = true;
-    }
+        sheet.paintHeader(painter, pages.printedAt, municipality);
+    };
+    const auto piece = [&](const QTextLayout &layout, int from, int to, qreal top) {
+        if (inRange(current))
+            sheet.paintPiece(painter, layout, from, to, top);
+    };
+    const bool whole = sheet.walk(pages, last, pageStarts, piece, tickFrom(pages.lineCount));
+    if (whole)
+        finishPage();
     painter.end();
-    return count;
+    return whole ? count : -1;
+}
+
+bool writeResultsPdf(QIODevice &out, const ResultsPages &pages, const PagesProgress &progress)
+{
+    return writePdf(out, pages, resultsPageLayout(), pdfResolution, 0, 0, progress);
 }
 
 QByteArray resultsPdf(const ResultsPages &pages)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(resultsPagesTitle);
-        writer.setCreator(creator());
-        setResultsPageLayout(writer);
-        paintResultsPages(writer, pages);
-    }
+    writeResultsPdf(buffer, pages);
     return buffer.data();
 }
 
-void saveResultsPdf(const QString &path, const ResultsPages &pages) { saveFileBytes(path, resultsPdf(pages)); }
+QString pdfFileName(const QString &chosen)
+{
+    if (chosen.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
+bool saveResultsPdf(QWidget *owner, const QString &path, const ResultsPages &pages)
+{
+    ProgressShown progress(owner, QStringLiteral("Ukládá se PDF…"));
+    return saveFile(path, [&](QIODevice &out) { return writeResultsPdf(out, pages, std::ref(progress)); });
+}
 
 void setPrintChooser(PrintChooser chooser) { printChooser() = std::move(chooser); }
+
+void setProgressDelay(int milliseconds) { ProgressShown::progressDelay() = milliseconds; }
 
 void printResults(QWidget *owner, const ResultsPages &pages)
 {
@@ -270,12 +434,20 @@ void printResults(QWidget *owner, const ResultsPages &pages)
         first = printer.fromPage();
         last = printer.toPage();
     }
-    if (paintResultsPages(printer, pages, first, last) == 0) {
-        // Qt tells no reason; a file named in the dialog is at least named.
-        if (!printer.outputFileName().isEmpty())
-            throw Failure(QStringLiteral("Cannot create file \"") + printer.outputFileName() + u'"');
-        throw Failure(QStringLiteral("Printing failed"));
+    ProgressShown progress(owner, QStringLiteral("Tiskne se…"));
+
+    // Printed to a file, the file is saved as every file is: the earlier one
+    // stays whole on any failure, and the failure is told.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QPageLayout layout = printer.pageLayout();
+        const int resolution = printer.resolution();
+        saveFile(printer.outputFileName(), [&](QIODevice &out) {
+            return writePdf(out, pages, layout, resolution, first, last, std::ref(progress));
+        });
+        return;
     }
+    if (paintResultsPages(printer, pages, first, last, std::ref(progress)) == 0)
+        throw Failure(QStringLiteral("Printing failed"));
 }
 
 } // namespace kel

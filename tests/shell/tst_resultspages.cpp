@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +26,7 @@
 #include <optional>
 
 using namespace kel;
+using namespace Qt::StringLiterals;
 using test::fileBytes;
 using test::writeFile;
 
@@ -157,7 +162,8 @@ private slots:
             lines << QStringLiteral("začátek-%1 ").arg(i) + QStringLiteral("množství ").repeated(60)
                          + QStringLiteral("konec-%1").arg(i);
         lines << QStringLiteral("dlouhý ").repeated(3000) + QStringLiteral("konec");
-        const QString path = writePdf(QStringLiteral("long.pdf"), {lines, QString(), QDateTime::currentDateTime()});
+        const QString path =
+            writePdf(QStringLiteral("long.pdf"), ResultsPages::of(lines, {}, QDateTime::currentDateTime()));
 
         const QStringList pages = test::pdfPages(path);
         QStringList bodyWords;
@@ -180,22 +186,38 @@ private slots:
         QVERIFY2(pagesWithIt >= 2, qPrintable(QString::number(pagesWithIt)));
     }
 
-    void emptyLogGivesOnePageWithItsHeader_data()
+    void headerNamesTheMunicipalityOfEveryPrefixedLine_data()
     {
-        QTest::addColumn<QString>("municipality");
-        QTest::addColumn<QString>("printed"); // the municipality row, empty for none
-        QTest::newRow("no name") << "" << "";
-        QTest::newRow("blanks are no name to print") << "   " << "";
-        QTest::newRow("named") << "Žďár nad Sázavou" << "Žďár nad Sázavou";
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("names"); // the names lines were given as a prefix
+        QTest::addColumn<QString>("printed");   // the municipality row, empty for none
+        QTest::newRow("empty log, a name entered") << QStringList() << QStringList{u"Žďár nad Sázavou"_s} << "";
+        QTest::newRow("every prefixed line of one municipality")
+            << QStringList{u"Žďár nad Sázavou: Množství BRO je: 20 tun."_s, u"Text napsaný rukou"_s}
+            << QStringList{u"Žďár nad Sázavou"_s} << "Žďár nad Sázavou";
+        QTest::newRow("lines of two municipalities")
+            << QStringList{u"Horní Ves: Množství BRO je: 20 tun."_s, u"Dolní Ves: Množství BRO je: 5 tun."_s}
+            << QStringList{u"Horní Ves"_s, u"Dolní Ves"_s} << "";
+        QTest::newRow("the lines of the other name were deleted")
+            << QStringList{u"Dolní Ves: Množství BRO je: 5 tun."_s} << QStringList{u"Horní Ves"_s, u"Dolní Ves"_s}
+            << "Dolní Ves";
+        QTest::newRow("a name that begins with another one and a colon")
+            << QStringList{u"Ves: Horní: Množství BRO je: 5 tun."_s} << QStringList{u"Ves"_s, u"Ves: Horní"_s}
+            << "Ves: Horní";
+        QTest::newRow("no line has the prefix any longer")
+            << QStringList{u"Množství BRO je: 5 tun."_s} << QStringList{u"Horní Ves"_s} << "";
+        QTest::newRow("blanks are no name to print")
+            << QStringList{u"   : Množství BRO je: 5 tun."_s} << QStringList{u"   "_s} << "";
     }
-    void emptyLogGivesOnePageWithItsHeader()
+    void headerNamesTheMunicipalityOfEveryPrefixedLine()
     {
         if (!test::pdfToolsReady())
             return;
-        QFETCH(QString, municipality);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, names);
         QFETCH(QString, printed);
         const QDateTime printedAt(QDate(2027, 3, 12), QTime(14, 5));
-        const QString path = writePdf(QStringLiteral("empty.pdf"), {{}, municipality, printedAt});
+        const QString path = writePdf(QStringLiteral("header.pdf"), ResultsPages::of(lines, names, printedAt));
 
         QCOMPARE(test::pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
         QVERIFY(test::pdfInfo(path, QStringLiteral("Page size")).endsWith(QStringLiteral("(A4)")));
@@ -204,7 +226,10 @@ private slots:
         const PageText page = readPage(pages.first(), !printed.isEmpty());
         QCOMPARE(page.title.simplified(), QStringLiteral("Kelvora – výsledky 12. 3. 2027 14:05"));
         QCOMPARE(page.municipality, printed);
-        QCOMPARE(page.body, QStringList());
+        QStringList body;
+        for (const QString &line : lines)
+            body << line.trimmed();
+        QCOMPARE(page.body, body);
         QCOMPARE(page.footer, QStringLiteral("strana 1 z 1"));
         QVERIFY(!embedded(path).isEmpty());
         QVERIFY(!embedded(path).contains(QStringLiteral("no")));
@@ -223,12 +248,15 @@ private slots:
     void failedPdfSaveKeepsTheEarlierFileAndShowsTheError_data()
     {
         QTest::addColumn<bool>("writeFails"); // else: the folder is missing
-        QTest::newRow("write fails part-way") << true;
-        QTest::newRow("folder missing") << false;
+        QTest::addColumn<bool>("printed");    // printed to a file, else saved as PDF
+        QTest::newRow("write fails part-way") << true << false;
+        QTest::newRow("folder missing") << false << false;
+        QTest::newRow("printed to a file, write fails part-way") << true << true;
     }
     void failedPdfSaveKeepsTheEarlierFileAndShowsTheError()
     {
         QFETCH(bool, writeFails);
+        QFETCH(bool, printed);
         showMainWindow();
         for (int i = 0; i < 50; ++i)
             Form3->vysledek(QStringLiteral("Množství BRO je: 20 tun."));
@@ -242,16 +270,142 @@ private slots:
             std::optional<test::FileSizeLimit> limit;
             if (writeFails)
                 limit.emplace(100);
-            QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            if (printed) {
+                setPrintChooser([&](QPrinter &printer) {
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(path);
+                    return true;
+                });
+                QTest::keyClick(Form3->Memo1, Qt::Key_P, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            }
         }
 
+        // The name chosen gets ".pdf": the box names the file it was to be.
+        QVERIFY(writeFails || !path.endsWith(QStringLiteral(".pdf")));
         const QString expected = writeFails ? QStringLiteral("Stream write error.")
-                                            : QStringLiteral("Cannot create file \"") + path + QStringLiteral("\". ")
-                                                  + test::reasonMissingFolder() + u'.';
+                                            : QStringLiteral("Cannot create file \"") + path
+                                                  + QStringLiteral(".pdf\". ") + test::reasonMissingFolder() + u'.';
         QCOMPARE(session->boxes->errors(), QStringList{expected});
         QCOMPARE(fileBytes(earlier), QByteArray("earlier PDF"));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.pdf")});
         QCOMPARE(Form3->Memo1->Text(), logBefore);
+    }
+
+    void pdfNameEndsWithPdf_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("another kind's extension") << "zprava.txt" << "zprava.txt.pdf";
+        QTest::newRow("already a PDF") << "zprava.pdf" << "zprava.pdf";
+        QTest::newRow("already a PDF, in capitals") << "Zprava.PDF" << "Zprava.PDF";
+        QTest::newRow("pdf inside the name") << "zprava.pdf.bak" << "zprava.pdf.bak.pdf";
+    }
+    void pdfNameEndsWithPdf()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        showMainWindow();
+        Form3->vysledek(QStringLiteral("Množství BRO je: 20 tun."));
+        // The planner's text results beside it are never written over.
+        const QString text = dir->filePath(QStringLiteral("zprava.txt"));
+        writeFile(text, "text results\r\n");
+        test::SaveAnswer answer(dir->filePath(chosen));
+        QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(answer.asked(), 1);
+        QVERIFY(session->boxes->boxes().empty());
+        QVERIFY(fileBytes(dir->filePath(written)).startsWith("%PDF-"));
+        QCOMPARE(fileBytes(text), QByteArray("text results\r\n"));
+        QStringList expected{QStringLiteral("zprava.txt"), written};
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    void headerNamesTheLinesMunicipalityNotTheOneNowInTheField()
+    {
+        if (!test::pdfToolsReady())
+            return;
+        showMainWindow();
+        test::typeInto(Form3->obec, QStringLiteral("Horní Ves"));
+        Form3->vysledek(QStringLiteral("Množství BRO je: 20 tun."));
+        test::typeInto(Form3->obec, QStringLiteral("Dolní Ves"));
+        const QString path = dir->filePath(QStringLiteral("v.pdf"));
+        test::SaveAnswer answer(path);
+        QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        PageText page = readPage(test::pdfPages(path).value(0), true);
+        QCOMPARE(page.municipality, QStringLiteral("Horní Ves"));
+
+        // A line of the other municipality: the lines no longer share one.
+        Form3->vysledek(QStringLiteral("Množství BRO je: 5 tun."));
+        QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        page = readPage(test::pdfPages(path).value(0), false);
+        QCOMPARE(page.body, (QStringList{QStringLiteral("Horní Ves: Množství BRO je: 20 tun."),
+                                         QStringLiteral("Dolní Ves: Množství BRO je: 5 tun.")}));
+        QVERIFY(session->boxes->boxes().empty());
+    }
+
+    void longWorkShowsProgressAndCancelKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("PDF save") << false;
+        QTest::newRow("print to a file") << true;
+    }
+    void longWorkShowsProgressAndCancelKeepsTheEarlierFile()
+    {
+        QFETCH(bool, printed);
+        showMainWindow();
+        QString log;
+        for (int i = 0; i < 20000; ++i)
+            log += QStringLiteral("Horní Ves: Množství BRO je: %1,5 tun.\r\n").arg(i);
+        Form3->Memo1->setText(log);
+        const QString earlier = dir->filePath(QStringLiteral("v.pdf"));
+        writeFile(earlier, "earlier PDF");
+
+        // Shown at once here, so that a test need not wait for the moment.
+        setProgressDelay(0);
+        QString title;
+        QString label;
+        bool windowPainted = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            title = dialog->windowTitle();
+            // The main window still paints while the pages are made.
+            Form3->repaint();
+            windowPainted = true;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Zrušit"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            label = dialog->labelText();
+        });
+        poll.start();
+        test::SaveAnswer answer(earlier);
+        if (printed) {
+            setPrintChooser([&](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(earlier);
+                return true;
+            });
+            QTest::keyClick(Form3->Memo1, Qt::Key_P, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(Form3->Memo1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        setProgressDelay(400);
+
+        QCOMPARE(title, QStringLiteral("Kelvora"));
+        QVERIFY(!label.isEmpty());
+        QVERIFY(windowPainted);
+        QVERIFY(session->boxes->boxes().empty());
+        QCOMPARE(fileBytes(earlier), QByteArray("earlier PDF"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("v.pdf")});
+        QCOMPARE(Form3->Memo1->Text(), log);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void printGoesThroughTheDialogOntoTheSamePage()
@@ -311,7 +465,8 @@ private slots:
         setResultsPageLayout(printer);
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(2, 3);
-        const int count = paintResultsPages(printer, {lines, QString(), QDateTime::currentDateTime()}, 2, 3);
+        const int count =
+            paintResultsPages(printer, ResultsPages::of(lines, {}, QDateTime::currentDateTime()), 2, 3);
         QVERIFY(count > 3);
         const QStringList pages = test::pdfPages(path);
         QCOMPARE(pages.size(), 2);
