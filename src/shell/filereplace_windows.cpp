@@ -1,12 +1,14 @@
 #include "shell/filereplace.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace kel {
 
@@ -39,12 +41,10 @@ FileStep failed(FileStep::Outcome outcome, DWORD error = 0)
 // A folder's (or a medium's) refusal, as opposed to a fault of the name.
 bool isRefusal(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
 
-bool writeAll(HANDLE file, const QByteArray &bytes)
+bool writeAll(HANDLE file, const char *p, qint64 left)
 {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
-        const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(left, 1 << 30));
+        const DWORD chunk = static_cast<DWORD>(qMin<qint64>(left, 1 << 30));
         DWORD written = 0;
         if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0)
             return false;
@@ -54,11 +54,82 @@ bool writeAll(HANDLE file, const QByteArray &bytes)
     return true;
 }
 
-// Writes, flushes to the disk and closes; the handle is closed in every case.
-bool writeFlushClose(HANDLE file, const QByteArray &bytes)
+// The open temporary file as a device the content is written to, in blocks
+// of a useful size. The first failure is kept; nothing more is written
+// after it.
+class HandleDevice : public QIODevice {
+public:
+    explicit HandleDevice(HANDLE file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ~HandleDevice() override { close(); }
+    bool isSequential() const override { return true; }
+    bool failed() const { return failed_; }
+    bool flushAll()
+    {
+        if (!failed_ && !pending_.isEmpty())
+            failed_ = !writeAll(file_, pending_.constData(), pending_.size());
+        pending_.clear();
+        return !failed_;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (failed_)
+            return -1;
+        if (pending_.size() + size > block) {
+            if (!flushAll())
+                return -1;
+            if (size >= block) {
+                failed_ = !writeAll(file_, data, size);
+                return failed_ ? -1 : size;
+            }
+        }
+        pending_.append(data, static_cast<qsizetype>(size));
+        return size;
+    }
+
+private:
+    static constexpr qint64 block = 1 << 16;
+    HANDLE file_;
+    bool failed_ = false;
+    QByteArray pending_;
+};
+
+// What a target that is not a plain file is, in the words of the system's
+// own reasons; empty for a file on a disk.
+QString notAFile(const std::wstring &name)
 {
-    const bool written = writeAll(file, bytes) && FlushFileBuffers(file);
-    return CloseHandle(file) && written;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return QStringLiteral("Is a directory");
+    // Opened for no access at all, a device or a pipe is only looked at.
+    const HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    if (type == FILE_TYPE_PIPE)
+        return QStringLiteral("Is a named pipe");
+    if (type == FILE_TYPE_CHAR)
+        return QStringLiteral("Is a device");
+    return {};
+}
+
+// ".NAME.SUFFIX", with NAME cut (never inside a character) where the whole
+// would be longer than a name may be: every name the folder takes saves.
+QString temporaryName(const QString &fileName, const QString &suffix)
+{
+    constexpr qsizetype nameMax = 255;
+    qsizetype room = nameMax - 2 - suffix.size();
+    QString kept = fileName;
+    if (kept.size() > room) {
+        if (room > 0 && kept.at(room).isLowSurrogate())
+            --room;
+        kept.truncate(qMax<qsizetype>(room, 0));
+    }
+    return u'.' + kept + u'.' + suffix;
 }
 
 // Removes the temporary file unless it was moved into place.
@@ -80,11 +151,14 @@ struct TemporaryFile {
 TargetState probeTarget(const QString &path)
 {
     const std::wstring name = nativeName(path);
-    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_SHARING_VIOLATION)
         return {};
-    // The open itself answers: the read-only attribute, the access list, a
-    // folder by that name and a file another program holds open all count
-    // as they would for any program. OPEN_EXISTING changes nothing.
+    const QString kind = notAFile(name);
+    if (!kind.isEmpty())
+        return {true, false, kind};
+    // The open itself answers: the read-only attribute, the access list and
+    // a file another program holds open all count as they would for any
+    // program. OPEN_EXISTING changes nothing.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -93,7 +167,7 @@ TargetState probeTarget(const QString &path)
     return {true, true, {}};
 }
 
-FileStep replaceAtomically(const QString &path, const QByteArray &bytes)
+FileStep replaceAtomically(const QString &path, const ContentWriter &write)
 {
     const QFileInfo info(path);
     const std::wstring target = nativeName(path);
@@ -102,7 +176,7 @@ FileStep replaceAtomically(const QString &path, const QByteArray &bytes)
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
-        temp.name = nativeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + suffix);
+        temp.name = nativeName(info.absolutePath() + u'/' + temporaryName(info.fileName(), suffix));
         temp.handle = CreateFileW(temp.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                   nullptr);
         error = temp.handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -112,14 +186,22 @@ FileStep replaceAtomically(const QString &path, const QByteArray &bytes)
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
 
+    bool written = false;
+    {
+        HandleDevice out(temp.handle);
+        if (!write(out))
+            return failed(FileStep::Cancelled);
+        written = out.flushAll() && !out.failed();
+    }
+    written = written && FlushFileBuffers(temp.handle);
     const HANDLE file = std::exchange(temp.handle, INVALID_HANDLE_VALUE);
-    if (!writeFlushClose(file, bytes))
+    if (!CloseHandle(file) || !written)
         return failed(FileStep::WriteError);
 
     // Over an existing file, ReplaceFileW keeps what the user knows as the
-    // file's own: its access list, attributes and creation time. A new file
-    // is moved into place; write-through returns only once the move is on
-    // the disk.
+    // file's own: its owner, access list, attributes and creation time. A
+    // new file is moved into place; write-through returns only once the
+    // move is on the disk.
     const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     const bool replaced = exists ? ReplaceFileW(target.c_str(), temp.name.c_str(), nullptr,
                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -137,11 +219,29 @@ FileStep replaceAtomically(const QString &path, const QByteArray &bytes)
 
 FileStep rewriteInPlace(const QString &path, const QByteArray &bytes)
 {
-    const HANDLE file = CreateFileW(nativeName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened as it is, not emptied: nothing of the old content is touched
+    // before the disk has given the room for the new.
+    const HANDLE file = CreateFileW(nativeName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return failed(FileStep::CannotCreate, GetLastError());
-    if (!writeFlushClose(file, bytes))
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return {FileStep::CannotCreate, QStringLiteral("Is a device")};
+    }
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = bytes.size();
+    if (!bytes.isEmpty() && !SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        return failed(FileStep::CannotCreate, error);
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes.size();
+    const bool written = writeAll(file, bytes.constData(), bytes.size()) &&
+                         SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+                         FlushFileBuffers(file);
+    if (!CloseHandle(file) || !written)
         return failed(FileStep::WriteError);
     return {};
 }
