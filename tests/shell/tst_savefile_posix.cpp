@@ -227,6 +227,7 @@ private slots:
                                          << true;
         QTest::newRow("named pipe without a reader, closed folder")
             << "fifo" << "Cannot create file \"%1\". Is a named pipe" << true;
+        QTest::newRow("named pipe, saved by root") << "root, fifo" << "Cannot create file \"%1\". Is a named pipe" << true;
         QTest::newRow("device node") << "device" << "Cannot create file \"%1\". Is a device" << true;
         QTest::newRow("folder") << "folder" << "Cannot create file \"%1\". Is a directory" << true;
         QTest::newRow("dangling link: the file it names is made") << "dangling link" << "" << false;
@@ -299,7 +300,7 @@ private slots:
         } else if (fault == QStringLiteral("read-only mount")) {
             earlierFile(0666, nobody);
             QVERIFY(::mount("none", encoded(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
-        } else if (fault == QStringLiteral("fifo")) {
+        } else if (fault == QStringLiteral("fifo") || fault == QStringLiteral("root, fifo")) {
             QVERIFY(::mkfifo(encoded(path).constData(), 0666) == 0);
             ::chmod(encoded(path).constData(), 0666);
             ::chmod(encoded(folder).constData(), 0555);
