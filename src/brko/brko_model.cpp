@@ -1,6 +1,7 @@
 #include "brko/brko_model.h"
 
 #include "common/arith.h"
+#include "common/fpuguard.h"
 
 namespace kel::brko {
 
@@ -36,6 +37,7 @@ Ext trunc(Ext value) { return Ext::fromInt(truncToInt64(value.value())); }
 
 void Compute(std::int32_t c, std::int32_t p, const QString &populationText)
 {
+    const FpuGuard guard;
     ModuleValues &v = moduleValues;
     const Ext groupC = Ext::fromInt(c);
     const Ext groupP = Ext::fromInt(p);

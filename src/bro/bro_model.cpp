@@ -1,11 +1,13 @@
 #include "bro/bro_model.h"
 
 #include "common/arith.h"
+#include "common/fpuguard.h"
 
 namespace kel {
 
 Extended broTotal(const BroInputs &in)
 {
+    const FpuGuard guard;
     // One addition per statement: rounding makes the sum depend on its order,
     // and a product is formed only when the sum reaches it.
     Ext total = Ext(in.zahrady) * in.zahrady2;

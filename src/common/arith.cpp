@@ -1,6 +1,7 @@
 #include "common/arith.h"
 
 #include "common/failure.h"
+#include "common/fpuguard.h"
 
 #include <cfloat>
 #include <cmath>
@@ -23,11 +24,35 @@ Extended checked(Extended result, Extended a, Extended b)
     return result;
 }
 
+// One operation under the guard's word, its operands and result pinned so
+// that the compiler cannot compute it before the word is set or after it
+// is back.
+template <typename Operation>
+Extended guarded(Extended a, Extended b, Operation operation)
+{
+    const FpuGuard guard;
+    FpuGuard::pin(a, b);
+    Extended result = operation(a, b);
+    FpuGuard::pin(result);
+    return checked(result, a, b);
+}
+
 } // namespace
 
-Extended checkedAdd(Extended a, Extended b) { return checked(a + b, a, b); }
-Extended checkedSub(Extended a, Extended b) { return checked(a - b, a, b); }
-Extended checkedMul(Extended a, Extended b) { return checked(a * b, a, b); }
+Extended checkedAdd(Extended a, Extended b)
+{
+    return guarded(a, b, [](Extended x, Extended y) { return x + y; });
+}
+
+Extended checkedSub(Extended a, Extended b)
+{
+    return guarded(a, b, [](Extended x, Extended y) { return x - y; });
+}
+
+Extended checkedMul(Extended a, Extended b)
+{
+    return guarded(a, b, [](Extended x, Extended y) { return x * y; });
+}
 
 Extended checkedDiv(Extended a, Extended b)
 {
@@ -36,9 +61,13 @@ Extended checkedDiv(Extended a, Extended b)
             throw Failure(failure_text::invalidOperation);
         throw Failure(failure_text::divisionByZero);
     }
-    return checked(a / b, a, b);
+    return guarded(a, b, [](Extended x, Extended y) { return x / y; });
 }
 
+// Truncation and the ceilings hold no guard: the conversion is exact, and
+// the fraction left by the truncation is exact at 64 bits and keeps its
+// sign at any precision and rounding, so the control word cannot change
+// their results.
 std::int64_t truncToInt64(Extended value)
 {
     constexpr Extended limit = 9223372036854775808.0L; // 2^63
@@ -68,9 +97,13 @@ std::int64_t ceil64(Extended value)
     return whole;
 }
 
+// The store to a double rounds by the control word's rounding field.
 double toDouble(Extended value)
 {
-    const double d = static_cast<double>(value);
+    const FpuGuard guard;
+    FpuGuard::pin(value);
+    double d = static_cast<double>(value);
+    FpuGuard::pin(d);
     if (std::isinf(d) && std::isfinite(value))
         throw Failure(failure_text::overflow);
     return d;

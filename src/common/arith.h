@@ -11,6 +11,8 @@ namespace kel {
 // around: x / 0 fails with division by zero, 0 / 0 and NaN from non-NaN
 // operands with invalid operation, infinity from finite operands with
 // overflow. Results too small to represent simply become (sub)normal or 0.
+// Each operation, and toDouble, runs under its own FpuGuard, cheap when
+// nested.
 Extended checkedAdd(Extended a, Extended b);
 Extended checkedSub(Extended a, Extended b);
 Extended checkedMul(Extended a, Extended b);

@@ -2,6 +2,7 @@
 
 #include "common/cconvert.h"
 #include "common/failure.h"
+#include "common/fpuguard.h"
 #include "common/localesetting.h"
 
 #include <atomic>
@@ -167,6 +168,7 @@ std::int32_t strToInt(const QString &text)
 
 Extended strToFloat(const QString &text)
 {
+    const FpuGuard guard;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const char16_t *end = p + text.size();
     const char16_t separator = g_separator.load(std::memory_order_relaxed);
@@ -266,8 +268,10 @@ Extended strToFloat(const QString &text)
                 digits = digits * 10 + (*d - u'0');
         for (const char16_t *d = fracFirst; d != fracEnd; ++d)
             digits = digits * 10 + (*d - u'0');
-        const Extended whole = static_cast<Extended>(digits);
-        const Extended value = power >= 0 ? whole * powersOfTen[power] : whole / powersOfTen[-power];
+        Extended whole = static_cast<Extended>(digits);
+        FpuGuard::pin(whole);
+        Extended value = power >= 0 ? whole * powersOfTen[power] : whole / powersOfTen[-power];
+        FpuGuard::pin(value);
         return negative ? -value : value;
     }
 
@@ -294,7 +298,8 @@ Extended strToFloat(const QString &text)
     *out = '\0';
 
     errno = 0;
-    const Extended value = cStrToExtended(c);
+    Extended value = cStrToExtended(c);
+    FpuGuard::pin(value);
     if (errno == ERANGE && std::isinf(value))
         failFloat(text);
     // Underflow keeps what the conversion gave: 0 or the nearest subnormal.
@@ -303,6 +308,10 @@ Extended strToFloat(const QString &text)
 
 QString floatToStr(Extended value)
 {
+    const FpuGuard guard;
+    // Every step depends on the value alone, so pinned it comes after the
+    // guard; the text, in memory, is complete before the word goes back.
+    FpuGuard::pin(value);
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))

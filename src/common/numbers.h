@@ -13,6 +13,11 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "long double must have a 64-bit mantissa");
 static_assert(std::numeric_limits<Extended>::is_iec559, "long double must follow IEEE semantics");
 
+// The conversions below, the checked arithmetic and every model function
+// that computes set the x87 control word to the figures' 64 bits and
+// rounding to nearest while they run (common/fpuguard.h), so they give the
+// same figures whatever the caller's thread was left at.
+
 // Text to whole number: leading spaces, one sign, decimal digits in the
 // 32-bit range, or "$", "x", "X", "0x", "0X" and up to eight hex digits read
 // as all 32 bits. Throws Failure "'<text>' is not a valid integer value".

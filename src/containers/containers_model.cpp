@@ -1,6 +1,7 @@
 #include "containers/containers_model.h"
 
 #include "common/arith.h"
+#include "common/fpuguard.h"
 
 namespace kel {
 
@@ -14,15 +15,21 @@ QStringList choiceItems(std::span<const Extended> figures)
 
 Extended containerQuotient(Extended tonnes, Extended pickups, Extended volume)
 {
+    const FpuGuard guard;
     return (Ext(tonnes) / pickups / containerDensity / volume).value();
 }
 
 Extended binQuotient(Extended tonnes, Extended pickups, Extended volume)
 {
+    const FpuGuard guard;
     return (Ext(tonnes) / pickups / binDensity * litresPerCubicMetre / volume).value();
 }
 
-std::int64_t vesselCount(Extended quotient) { return ceil64(quotient); }
+std::int64_t vesselCount(Extended quotient)
+{
+    const FpuGuard guard;
+    return ceil64(quotient);
+}
 
 QString containerCountLine(std::int64_t count)
 {

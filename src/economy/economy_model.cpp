@@ -1,6 +1,7 @@
 #include "economy/economy_model.h"
 
 #include "common/arith.h"
+#include "common/fpuguard.h"
 
 namespace kel {
 
@@ -16,6 +17,7 @@ std::int64_t exactProduct(std::int32_t a, std::int32_t b)
 
 Extended vesselCost(std::int32_t bins, std::int32_t binPrice, std::int32_t containers, std::int32_t containerPrice)
 {
+    const FpuGuard guard;
     // The sum of two such products can reach 2^63, one past the 64-bit
     // range; the extended type's 64-bit mantissa holds every such sum exactly.
     return (Ext::fromInt(exactProduct(bins, binPrice)) + Ext::fromInt(exactProduct(containers, containerPrice)))
@@ -24,6 +26,7 @@ Extended vesselCost(std::int32_t bins, std::int32_t binPrice, std::int32_t conta
 
 Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre)
 {
+    const FpuGuard guard;
     return static_cast<Extended>(exactProduct(kilometres, pricePerKilometre));
 }
 
