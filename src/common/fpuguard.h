@@ -69,6 +69,8 @@ public:
             setX87ControlWord(found_);
         }
     }
+    FpuGuard(const FpuGuard &) = delete;
+    FpuGuard &operator=(const FpuGuard &) = delete;
 
     // Ties values to this point of the code. The compiler orders arithmetic
     // by its data alone: it may compute an operation before the guard set
@@ -88,8 +90,6 @@ private:
         asm volatile("" : "+m"(value));
     }
 
-    FpuGuard(const FpuGuard &) = delete;
-    FpuGuard &operator=(const FpuGuard &) = delete;
     std::uint16_t found_;
     bool changed_ = false;
 };
