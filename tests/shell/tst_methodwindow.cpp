@@ -1,17 +1,14 @@
 // "O programu a metodice": F1 opens it from every window, Esc or its button
-// closes it, and every figure it shows is the model's own constant in the
-// program's number format.
+// closes it, and it shows every coefficient of the models with its value in
+// the program's number format.
 #include "testsupport.h"
 
 #include "advisor/form5.h"
-#include "brko/brko_model.h"
 #include "brko/form1.h"
 #include "brko/form2.h"
-#include "bro/bro_model.h"
 #include "bro/form4.h"
 #include "bro/form8.h"
 #include "common/numbers.h"
-#include "containers/containers_model.h"
 #include "containers/form6.h"
 #include "containers/form9.h"
 #include "economy/form7.h"
@@ -44,14 +41,6 @@ QStringList shownRows(const QString &document)
     for (const QString &row : text.toPlainText().split(u'\n'))
         rows << row.trimmed();
     return rows;
-}
-
-QString joined(std::span<const Extended> values)
-{
-    QStringList out;
-    for (const Extended v : values)
-        out << floatToStr(v);
-    return out.join(QStringLiteral("; "));
 }
 
 // Runs f once the modal window is up (polling, with a time limit), so the
@@ -159,38 +148,47 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("unit");
+        // The coefficients as the models define them, written under a
+        // decimal comma; lists of figures are separated by semicolons.
+        const char *perWeek = "kg/obyv./týden";
+        const char *share = "podíl z hmotnosti odpadu";
+        const char *yield = "t/ha/rok";
+        const char *pickups = "svozů/rok";
+        const struct {
+            const char *name;
+            const char *value;
+            const char *unit;
+        } figures[] = {
+            {"Produkce odpadu skupiny C v 1. období", "2,5", perWeek},
+            {"Produkce odpadu skupiny C ve 2. období", "2,5", perWeek},
+            {"Produkce odpadu skupiny P v 1. období", "3,8", perWeek},
+            {"Produkce odpadu skupiny P ve 2. období", "2,3", perWeek},
+            {"Délka 1. období", "30", "týdnů"},
+            {"Délka 2. období", "22", "týdnů"},
+            {"Podíl BRO ve skupině C", "0,189", share},
+            {"Podíl BRO ve skupině P", "0,063", share},
+            {"Výtěžnost", "70", "%"},
+            {"Objemová hmotnost", "350", "kg/m3"},
+            {"Zahrady", "8 - 15", yield},
+            {"Parky", "12 - 15", yield},
+            {"Hřiště", "15 - 30", yield},
+            {"Louky", "8 - 15", yield},
+            {"Pastviny", "0 - 10", yield},
+            {"Rekreační a ostatní plochy", "8 - 15", yield},
+            {"Objemová hmotnost odpadu v kontejneru", "0,35", "t/m3"},
+            {"Objemová hmotnost odpadu ve sběrné nádobě", "0,3", "t/m3"},
+            {"Litrů v krychlovém metru", "1000", "l/m3"},
+            {"Nabízené objemy kontejnerů", "14; 18", "m3"},
+            {"Nabízené objemy sběrných nádob", "120; 240", "l"},
+            {"Nabízené počty svozů kontejnerů", "12; 18; 24", pickups},
+            {"Nabízené počty svozů sběrných nádob", "52; 26", pickups},
+        };
         for (const QChar separator : {QChar(u','), QChar(u'.')}) {
-            setDecimalSeparator(separator);
-            const auto row = [&](const char *name, const QString &value, const char *unit) {
-                QTest::addRow("%s %s", separator == u',' ? "comma" : "point", name)
-                    << separator << QString::fromUtf8(name) << value << QString::fromUtf8(unit);
-            };
-            const char *perWeek = "kg/obyv./týden";
-            const char *share = "podíl z hmotnosti odpadu";
-            row("Produkce odpadu skupiny C v 1. období", floatToStr(brko::rateCPeriodA), perWeek);
-            row("Produkce odpadu skupiny C ve 2. období", floatToStr(brko::rateCPeriodB), perWeek);
-            row("Produkce odpadu skupiny P v 1. období", floatToStr(brko::ratePPeriodA), perWeek);
-            row("Produkce odpadu skupiny P ve 2. období", floatToStr(brko::ratePPeriodB), perWeek);
-            row("Délka 1. období", floatToStr(brko::periodAFactor), "týdnů");
-            row("Délka 2. období", floatToStr(brko::periodBFactor), "týdnů");
-            row("Podíl BRO ve skupině C", floatToStr(brko::bioShareC), share);
-            row("Podíl BRO ve skupině P", floatToStr(brko::bioShareP), share);
-            row("Výtěžnost", floatToStr(brko::yieldPercent), "%");
-            row("Objemová hmotnost", floatToStr(brko::densityKgPerM3), "kg/m3");
-            const auto range = [](const YieldRange &r) { return floatToStr(r.low) + QStringLiteral(" - ") + floatToStr(r.high); };
-            row("Zahrady", range(gardenYield), "t/ha/rok");
-            row("Parky", range(parkYield), "t/ha/rok");
-            row("Hřiště", range(playgroundYield), "t/ha/rok");
-            row("Louky", range(meadowYield), "t/ha/rok");
-            row("Pastviny", range(pastureYield), "t/ha/rok");
-            row("Rekreační a ostatní plochy", range(otherAreaYield), "t/ha/rok");
-            row("Objemová hmotnost odpadu v kontejneru", floatToStr(containerDensity), "t/m3");
-            row("Objemová hmotnost odpadu ve sběrné nádobě", floatToStr(binDensity), "t/m3");
-            row("Litrů v krychlovém metru", floatToStr(litresPerCubicMetre), "l/m3");
-            row("Nabízené objemy kontejnerů", joined(containerVolumesM3), "m3");
-            row("Nabízené objemy sběrných nádob", joined(binVolumesLitres), "l");
-            row("Nabízené počty svozů kontejnerů", joined(containerPickupsPerYear), "svozů/rok");
-            row("Nabízené počty svozů sběrných nádob", joined(binPickupsPerYear), "svozů/rok");
+            for (const auto &f : figures) {
+                const QString value = QString::fromUtf8(f.value).replace(u',', separator);
+                QTest::addRow("%s %s", separator == u',' ? "comma" : "point", f.name)
+                    << separator << QString::fromUtf8(f.name) << value << QString::fromUtf8(f.unit);
+            }
         }
     }
     void figuresAreTheModelConstants()
