@@ -89,6 +89,10 @@ private:
     {
         asm volatile("" : "+m"(value));
     }
+    // In its register: a round trip through memory would cost more than
+    // the guard itself.
+    static void pinOne(long double &value) noexcept { asm volatile("" : "+t"(value)); }
+    static void pinOne(double &value) noexcept { asm volatile("" : "+x"(value)); }
 
     std::uint16_t found_;
     bool changed_ = false;
