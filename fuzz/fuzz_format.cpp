@@ -1,4 +1,5 @@
-// The general number format under both decimal separators. Values come from
+// The general number format under both decimal separators, and the same
+// texts and values whatever x87 control word the caller left. Values come from
 // the input twice over: the text read by strToFloat, and (for inputs of ten
 // bytes or more) the first ten bytes taken as an extended bit pattern, so
 // that subnormals, infinities and NaN are reached as well.
@@ -63,10 +64,13 @@ void checkShape(const QString &s, QChar separator, long double v)
         kel::fuzz::finding("trailing zero or separator", s, shown(v));
 }
 
-void checkValue(long double v, QChar separator)
+void checkValue(long double v, QChar separator, std::uint16_t foreignWord)
 {
     kel::setDecimalSeparator(separator);
     const QString s = kel::floatToStr(v);
+    const QString foreign = kel::fuzz::underControlWord(foreignWord, s, [&] { return kel::floatToStr(v); });
+    if (foreign != s)
+        kel::fuzz::finding("the text depends on the x87 control word", s, foreign);
 
     if (std::isnan(v)) {
         if (s != QStringLiteral("NAN"))
@@ -119,15 +123,24 @@ long double fromBits(const std::uint8_t *data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const std::uint16_t foreignWord = kel::fuzz::foreignControlWord(size);
     for (QChar separator : {QChar(u','), QChar(u'.')}) {
         kel::setDecimalSeparator(separator);
         long double parsed = 0;
+        long double foreign = 0;
         const QString expectedFailure =
             QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value");
-        if (kel::fuzz::converts([&] { parsed = kel::strToFloat(text); }, text, expectedFailure))
-            checkValue(parsed, separator);
+        const bool converted = kel::fuzz::converts([&] { parsed = kel::strToFloat(text); }, text, expectedFailure);
+        const bool convertedForeign = kel::fuzz::converts(
+            [&] { foreign = kel::fuzz::underControlWord(foreignWord, text, [&] { return kel::strToFloat(text); }); },
+            text, expectedFailure);
+        if (converted != convertedForeign || (converted && std::memcmp(&foreign, &parsed, 10) != 0))
+            kel::fuzz::finding("the reading depends on the x87 control word", text,
+                               QStringLiteral("%1 and %2").arg(shown(parsed), shown(foreign)));
+        if (converted)
+            checkValue(parsed, separator, foreignWord);
         if (size >= 10)
-            checkValue(fromBits(data), separator);
+            checkValue(fromBits(data), separator, foreignWord);
     }
     return 0;
 }
