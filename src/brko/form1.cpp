@@ -15,9 +15,15 @@ TForm1::TForm1() : TForm(QStringLiteral("Logistika pro Kelvora"), 402, 295, 467,
     buildInputs();
     buildActions();
     tabOrder({pocetobyvatel, c, p, calculate, CheckBox1, Button1});
-    Label1->describes(pocetobyvatel);
-    Label2->describes(c);
-    Label3->describes(p);
+    // Spoken names say what a field holds and in which unit; the window's
+    // says which module it is, which its caption does not.
+    setAccessibleName(QStringLiteral("Výpočet množství BRKO"));
+    Label1->describes(pocetobyvatel, QStringLiteral("Počet obyvatel [obyv.]"));
+    Label2->describes(c, QStringLiteral("C, počet obyvatel ve skupině C [obyv.]"),
+                      QStringLiteral("Součet C a P musí dát počet obyvatel."));
+    Label3->describes(p, QStringLiteral("P, počet obyvatel ve skupině P [obyv.]"),
+                      QStringLiteral("Součet C a P musí dát počet obyvatel."));
+    setForwardButton(calculate);
     FormCreate();
 }
 

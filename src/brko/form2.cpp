@@ -16,11 +16,13 @@ TForm2::TForm2() : TForm(QStringLiteral("Modelování faktorů pro Kelvora"), 29
     Button2 = new TButton(this, 24, 200, 137, 25, QStringLiteral("Pokračovat k výpočtu"));
     Button2->onClick(this, &TForm2::Button2Click);
     tabOrder({vysledek, vysledekkg, biotun, biovyteznost, objem, Button2});
-    Label7->describes(vysledek);
-    Label13->describes(vysledekkg);
-    Label14->describes(biotun);
-    Label16->describes(objem);
-    Label15->describes(biovyteznost);
+    setAccessibleName(QStringLiteral("Množství BRKO - mezivýpočty"));
+    Label7->describes(vysledek, QStringLiteral("Výsledek, celkové množství odpadu [t]"));
+    Label13->describes(vysledekkg, QStringLiteral("Celkové množství odpadu na obyvatele [kg/obyv./rok]"));
+    Label14->describes(biotun, QStringLiteral("Z toho BRKO [t]"));
+    Label16->describes(objem, QStringLiteral("Objem odpadu se započtením výtěžnosti [m3]"));
+    Label15->describes(biovyteznost, QStringLiteral("BRKO se započtením výtěžnosti [t]"));
+    setForwardButton(Button2);
 }
 
 void TForm2::buildTotals()

@@ -17,15 +17,19 @@ TForm4::TForm4() : TForm(QStringLiteral("Výpočet množství BRO"), 318, 234, 6
     buildAreas();
     buildMasses();
     tabOrder({Button1, Button2, zahrady, parky, hriste, louky, pastviny, ostploch, drevo, zelen, osthm});
-    Label2->describes(zahrady);
-    Label3->describes(parky);
-    Label4->describes(hriste);
-    Label6->describes(louky);
-    Label7->describes(pastviny);
-    Label8->describes(ostploch);
-    Label16->describes(drevo);
-    Label17->describes(zelen);
-    Label18->describes(osthm);
+    // Both steps share a caption and their rows' captions; the spoken names
+    // tell them apart by the step and by the unit.
+    setAccessibleName(QStringLiteral("Výpočet množství BRO, krok 1 ze 2"));
+    Label2->describes(zahrady, QStringLiteral("Zahrady [ha]"));
+    Label3->describes(parky, QStringLiteral("Parky [ha]"));
+    Label4->describes(hriste, QStringLiteral("Hřiště [ha]"));
+    Label6->describes(louky, QStringLiteral("Louky [ha]"));
+    Label7->describes(pastviny, QStringLiteral("Pastviny [ha]"));
+    Label8->describes(ostploch, QStringLiteral("Ostatní plochy [ha]"));
+    Label16->describes(drevo, QStringLiteral("Dřevní hmota [t]"));
+    Label17->describes(zelen, QStringLiteral("Veřejná zeleň [t]"));
+    Label18->describes(osthm, QStringLiteral("Ostatní hmota [t]"));
+    setForwardButton(Button1);
 }
 
 void TForm4::buildHeader()

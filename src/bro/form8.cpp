@@ -20,12 +20,20 @@ TForm8::TForm8() : TForm(QStringLiteral("Výpočet množství BRO"), 340, 144, 6
     buildHeader();
     buildRows();
     tabOrder({Button1, Button2, zahrady2, parky2, hriste2, louky2, pastviny2, ostpl2});
-    Label2->describes(zahrady2);
-    Label3->describes(parky2);
-    Label4->describes(hriste2);
-    Label6->describes(louky2);
-    Label7->describes(pastviny2);
-    Label8->describes(ostpl2);
+    // Each yield is named with its unit, and its row's recommended range is
+    // read after the name.
+    setAccessibleName(QStringLiteral("Výpočet množství BRO, krok 2 ze 2"));
+    const auto yieldOf = [](TLabel *row, TEdit *field, const QString &name, const TLabel *range) {
+        row->describes(field, name + QStringLiteral(", výtěžnost [t/ha/rok]"),
+                       QStringLiteral("Doporučené hodnoty: ") + range->Caption());
+    };
+    yieldOf(Label2, zahrady2, QStringLiteral("Zahrady"), Label12);
+    yieldOf(Label3, parky2, QStringLiteral("Parky"), Label13);
+    yieldOf(Label4, hriste2, QStringLiteral("Hřiště"), Label16);
+    yieldOf(Label6, louky2, QStringLiteral("Louky"), Label17);
+    yieldOf(Label7, pastviny2, QStringLiteral("Pastviny"), Label23);
+    yieldOf(Label8, ostpl2, QStringLiteral("Rekreační a ostatní plochy"), Label25);
+    setForwardButton(Button2);
 }
 
 void TForm8::buildHeader()

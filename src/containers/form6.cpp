@@ -24,10 +24,12 @@ TForm6::TForm6() : TForm(QStringLiteral("Výpočet počtu nádob"), 395, 222, 48
     buildBinRow();
     buildButtons();
     tabOrder({Button1, Button2, CheckBox1, CheckBox2, ComboBox1, Edit1, ComboBox2, Edit2});
-    Label2->describes(ComboBox1);
-    Label4->describes(Edit1);
-    Label3->describes(ComboBox2);
-    Label6->describes(Edit2);
+    setAccessibleName(QStringLiteral("Výpočet počtu nádob, krok 1 ze 2"));
+    Label2->describes(ComboBox1, QStringLiteral("Objem kontejneru [m3]"));
+    Label4->describes(Edit1, QStringLiteral("Vlastní objem kontejneru [m3]"));
+    Label3->describes(ComboBox2, QStringLiteral("Objem sběrné nádoby [l]"));
+    Label6->describes(Edit2, QStringLiteral("Vlastní objem sběrné nádoby [l]"));
+    setForwardButton(Button1);
 }
 
 void TForm6::buildHeader()

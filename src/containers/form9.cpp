@@ -26,12 +26,14 @@ TForm9::TForm9() : TForm(QStringLiteral("Výpočet počtu nádob"), 396, 225, 48
     buildAmounts();
     buildButtons();
     tabOrder({ComboBox1, ComboBox2, Edit1, Edit2, Button1, Edit3, Edit4, Button2});
-    Label2->describes(ComboBox1);
-    Label10->describes(Edit1);
-    Label3->describes(ComboBox2);
-    Label11->describes(Edit2);
-    Label6->describes(Edit3);
-    Label7->describes(Edit4);
+    setAccessibleName(QStringLiteral("Výpočet počtu nádob, krok 2 ze 2"));
+    Label2->describes(ComboBox1, QStringLiteral("Kontejner, počet svozů za rok [svozů/rok]"));
+    Label10->describes(Edit1, QStringLiteral("Kontejner, vlastní počet svozů za rok [svozů/rok]"));
+    Label3->describes(ComboBox2, QStringLiteral("Sběrná nádoba, počet svozů za rok [svozů/rok]"));
+    Label11->describes(Edit2, QStringLiteral("Sběrná nádoba, vlastní počet svozů za rok [svozů/rok]"));
+    Label6->describes(Edit3, QStringLiteral("Odpad k odvozu kontejnerem [t/rok]"));
+    Label7->describes(Edit4, QStringLiteral("Odpad k odvozu sběrnou nádobou [t/rok]"));
+    setForwardButton(Button1);
 }
 
 void TForm9::buildHeader()

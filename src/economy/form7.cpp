@@ -14,10 +14,10 @@ const QString kindVessels = QStringLiteral("Náklady na sběrné nádoby");
 const QString kindTransport = QStringLiteral("Náklady na dopravu");
 
 // A labelled whole-number field, hidden until its kind is chosen.
-TEdit *hiddenField(QWidget *parent, TLabel *label, int left, int top)
+TEdit *hiddenField(QWidget *parent, TLabel *label, int left, int top, const QString &spokenName)
 {
     auto *edit = new TEdit(parent, left, top, 121, 21, QStringLiteral("0"));
-    label->describes(edit);
+    label->describes(edit, spokenName);
     label->Hide();
     edit->Hide();
     return edit;
@@ -33,6 +33,8 @@ TForm7::TForm7() : TForm(QStringLiteral("Výpočet ekonomické rozvahy"), 397, 2
     buildButtons();
     tabOrder({Button1, Button2, ComboBox1, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6});
     Label8->describes(ComboBox1);
+    setAccessibleName(QStringLiteral("Výpočet ekonomické rozvahy"));
+    setForwardButton(Button1);
 }
 
 void TForm7::buildChoice()
@@ -49,17 +51,17 @@ void TForm7::buildFields()
     // Label2/Edit2 and Label3/Edit3 share nearly the same place: only one
     // kind's fields are ever shown.
     Label1 = new TLabel(this, 104, 136, 64, 13, QStringLiteral("Počet nádob:"));
-    Edit1 = hiddenField(this, Label1, 216, 128);
+    Edit1 = hiddenField(this, Label1, 216, 128, QStringLiteral("Počet nádob [ks]"));
     Label2 = new TLabel(this, 104, 176, 90, 13, QStringLiteral("Cena za 1 nádobu:"));
-    Edit2 = hiddenField(this, Label2, 216, 168);
+    Edit2 = hiddenField(this, Label2, 216, 168, QStringLiteral("Cena za 1 nádobu [Kč]"));
     Label3 = new TLabel(this, 104, 176, 85, 13, QStringLiteral("Počet ujetých km:"));
-    Edit3 = hiddenField(this, Label3, 216, 176);
+    Edit3 = hiddenField(this, Label3, 216, 176, QStringLiteral("Počet ujetých km [km]"));
     Label4 = new TLabel(this, 104, 208, 68, 13, QStringLiteral("Cena za 1 km:"));
-    Edit4 = hiddenField(this, Label4, 216, 200);
+    Edit4 = hiddenField(this, Label4, 216, 200, QStringLiteral("Cena za 1 km [Kč/km]"));
     Label6 = new TLabel(this, 104, 232, 84, 13, QStringLiteral("Počet kontejnerů:"));
-    Edit5 = hiddenField(this, Label6, 216, 224);
+    Edit5 = hiddenField(this, Label6, 216, 224, QStringLiteral("Počet kontejnerů [ks]"));
     Label7 = new TLabel(this, 104, 272, 98, 13, QStringLiteral("Cena za 1 kontejner:"));
-    Edit6 = hiddenField(this, Label7, 216, 264);
+    Edit6 = hiddenField(this, Label7, 216, 264, QStringLiteral("Cena za 1 kontejner [Kč]"));
 }
 
 void TForm7::buildButtons()

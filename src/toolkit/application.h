@@ -10,16 +10,26 @@
 
 namespace kel {
 
+// The fields a handler reads (controls.cpp). After a failure that names the
+// text it could not convert, the focus goes back to the field that text was
+// read from, with the text selected for correction, when the field is in the
+// window in view.
+void startHandlerReads();
+void endHandlerReads();
+void focusFailingField(const QString &failureText);
+
 // Runs one event handler. A failure that escapes it ends the handler where it
 // happened (what it did before stays done) and is shown in the error box;
 // nothing ever propagates into Qt's event loop.
 template <typename F>
 void runHandler(F &&handler) noexcept
 {
+    startHandlerReads();
     try {
         handler();
     } catch (const Failure &failure) {
         showError(failure.text());
+        focusFailingField(failure.text());
     } catch (const std::bad_alloc &) {
         // What the handler held is given back by now, and the log was never
         // its to free: the user can still save it.
@@ -29,6 +39,7 @@ void runHandler(F &&handler) noexcept
     } catch (...) {
         showError(QStringLiteral("Unknown failure"));
     }
+    endHandlerReads();
 }
 
 // The application object: title, run, terminate, and the last line of

@@ -1,5 +1,7 @@
 #include "toolkit/controls.h"
 
+#include "common/numbers.h"
+
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -12,8 +14,76 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kel {
+
+// ---------------------------------------------------------------- field reads
+
+namespace {
+
+struct FieldRead {
+    QPointer<QWidget> field;
+    QString text;
+};
+
+// The reads of the handler that runs now, the latest last. A handler reads
+// a few fields; the list is bounded anyway, should one read in a loop.
+std::vector<FieldRead> &fieldReads()
+{
+    static std::vector<FieldRead> reads;
+    return reads;
+}
+int handlerDepth = 0;
+constexpr std::size_t maxReadsKept = 64;
+
+void noteFieldRead(const QWidget *field, const QString &text)
+{
+    if (handlerDepth == 0)
+        return;
+    std::vector<FieldRead> &reads = fieldReads();
+    if (reads.size() >= maxReadsKept)
+        reads.erase(reads.begin());
+    reads.push_back({const_cast<QWidget *>(field), text});
+}
+
+} // namespace
+
+void startHandlerReads()
+{
+    // A handler inside another (a window's show inside a click) adds to the
+    // reads of the one that runs it.
+    if (handlerDepth++ == 0)
+        fieldReads().clear();
+}
+
+void endHandlerReads()
+{
+    if (--handlerDepth == 0)
+        fieldReads().clear();
+}
+
+void focusFailingField(const QString &failureText)
+{
+    // The conversion failures quote the text they could not convert first:
+    // "'12.5' is not a valid floating point value". The latest field read
+    // with that text is the one that failed.
+    const std::vector<FieldRead> &reads = fieldReads();
+    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
+        if (!failureText.startsWith(u'\'' + it->text + QStringLiteral("' ")))
+            continue;
+        QWidget *field = it->field;
+        if (!field || !field->window()->isVisible() || !field->isVisible() || !field->isEnabled())
+            return;
+        field->setFocus(Qt::OtherFocusReason);
+        QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+        if (auto *list = qobject_cast<QComboBox *>(field))
+            edit = list->lineEdit();
+        if (edit)
+            edit->selectAll();
+        return;
+    }
+}
 
 // ---------------------------------------------------------------- TLabel
 
@@ -139,13 +209,30 @@ void TLabel::setTitleFont(int pixelHeight)
     fit();
 }
 
-void TLabel::describes(QWidget *field)
+void TLabel::describes(QWidget *field, const QString &name, const QString &description)
 {
     setBuddy(field);
-    QString name = text().trimmed();
-    if (name.endsWith(u':'))
-        name.chop(1);
-    field->setAccessibleName(name);
+    QString spoken = name;
+    if (spoken.isEmpty()) {
+        spoken = text().trimmed();
+        if (spoken.endsWith(u':'))
+            spoken.chop(1);
+    }
+    field->setAccessibleName(spoken);
+    if (!description.isEmpty())
+        field->setAccessibleDescription(description);
+    if (auto *list = qobject_cast<QComboBox *>(field)) {
+        // A screen reader on Linux names a list by its current text and finds
+        // what it is through the label that names it; elsewhere the list's
+        // own name counts. Both say the same, and so does the list's text.
+        if (!name.isEmpty())
+            setAccessibleName(spoken);
+        if (QLineEdit *edit = list->lineEdit()) {
+            edit->setAccessibleName(spoken);
+            if (!description.isEmpty())
+                edit->setAccessibleDescription(description);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- TEdit
@@ -158,6 +245,32 @@ TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QS
     setMaxLength(std::numeric_limits<int>::max());
     setText(text);
     setGeometry(left, top, width, height);
+}
+
+QString TEdit::Text() const
+{
+    const QString current = text();
+    noteFieldRead(this, current);
+    return current;
+}
+
+void TEdit::keyPressEvent(QKeyEvent *event)
+{
+    // The keypad's decimal key types what its key cap shows on some layouts
+    // and "." on others; in a number field it types the separator that the
+    // number rules accept. Nothing else of the rules changes.
+    const bool keypadDecimal = (event->modifiers() & Qt::KeypadModifier)
+                               && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)
+                               && event->text().size() == 1;
+    const QString separator(decimalSeparator());
+    if (numberField_ && keypadDecimal && event->text() != separator) {
+        QKeyEvent typed(event->type(), separator == QStringLiteral(",") ? Qt::Key_Comma : Qt::Key_Period,
+                        event->modifiers(), separator, event->isAutoRepeat(), event->count());
+        QLineEdit::keyPressEvent(&typed);
+        event->setAccepted(typed.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- TButton
@@ -240,11 +353,18 @@ void TComboBox::setItemIndex(int index)
     setCurrentIndex(index);
 }
 
+QString TComboBox::Text() const
+{
+    const QString current = currentText();
+    noteFieldRead(this, current);
+    return current;
+}
+
 QString TComboBox::Item(int index) const
 {
-    if (index < 0 || index >= count())
-        return {};
-    return itemText(index);
+    const QString item = index < 0 || index >= count() ? QString() : itemText(index);
+    noteFieldRead(this, item);
+    return item;
 }
 
 void TComboBox::keyPressEvent(QKeyEvent *event)

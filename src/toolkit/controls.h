@@ -42,8 +42,11 @@ public:
     // The bold title style of the windows: bold at the given pixel height.
     void setTitleFont(int pixelHeight);
     // Makes this label the name of the field beside it, for screen readers
-    // (and for its mnemonic, should it get one).
-    void describes(QWidget *field);
+    // (and for its mnemonic, should it get one). The spoken name is the
+    // caption, or the given name where the caption alone does not say what
+    // the field holds and in which unit ("Zahrady [ha]"); the description
+    // is read after it (a recommended range, what a group means).
+    void describes(QWidget *field, const QString &name = {}, const QString &description = {});
 
 private:
     void fit();
@@ -54,8 +57,22 @@ class TEdit : public TControl<QLineEdit> {
     Q_OBJECT
 public:
     TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text = {});
-    QString Text() const { return text(); }
+    // The text as a handler reads it; the read is noted, so that after a
+    // failed conversion the focus can go back to this field.
+    QString Text() const;
     void setText(const QString &text) { QLineEdit::setText(text); }
+
+    // A number field (the default) types the locale's decimal separator
+    // for the keypad's decimal key, whatever the key itself would type; a
+    // field of plain text keeps the key's own character.
+    void setNumberField(bool number) { numberField_ = number; }
+    bool isNumberField() const { return numberField_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool numberField_ = true;
 };
 
 class TButton : public TControl<QPushButton> {
@@ -95,7 +112,8 @@ public:
     // Set by program: runs no handler; -1 empties the text only when an item
     // was chosen.
     void setItemIndex(int index);
-    QString Text() const { return currentText(); }
+    // Both reads are noted, as a field's are (TEdit::Text).
+    QString Text() const;
     // The text of the item at index; the empty text for -1 (and any index
     // outside the list).
     QString Item(int index) const;

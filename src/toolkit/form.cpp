@@ -4,10 +4,12 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace kel {
 
@@ -47,10 +49,7 @@ void TForm::Show()
         show();
         if (first)
             placement_->refresh();
-        // A window opens on its first tab stop, later on the control the
-        // user left it on.
-        if (first)
-            focusFirstTabStop();
+        focusOnOpening();
         selectFocusedField();
     }
     raise();
@@ -59,20 +58,68 @@ void TForm::Show()
 
 void TForm::Hide() { hide(); }
 
-void TForm::focusFirstTabStop()
+namespace {
+
+// What the user types into or ticks; a list's own line edit stands for the
+// list.
+QWidget *asInputField(QWidget *w)
 {
-    QWidget *stop = firstTabStop(this);
-    if (!stop || focusWidget())
-        return;
-    // The designed first stop may be hidden at the moment: take the next one.
+    if (!w)
+        return nullptr;
+    if (auto *list = qobject_cast<QComboBox *>(w->parentWidget()); list && list->lineEdit() == w)
+        return list;
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+        return w;
+    return nullptr;
+}
+
+bool canTakeFocus(const QWidget *w, const QWidget *window)
+{
+    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+QWidget *TForm::firstInputField() const
+{
+    QWidget *stop = firstTabStop(const_cast<TForm *>(this));
+    if (!stop)
+        return nullptr;
     for (QWidget *w = stop; w && w != this; w = w->nextInFocusChain()) {
-        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+        QWidget *field = asInputField(w);
+        if (field && field->window() == this && canTakeFocus(field, this))
+            return field;
         if (w->nextInFocusChain() == stop)
             break;
     }
+    return nullptr;
+}
+
+void TForm::focusOnOpening()
+{
+    // A window opens on its first input field, so that the first key typed
+    // goes into it whatever the tab order puts first (the buttons lead it
+    // in several windows); a window left with the focus in one of its input
+    // fields opens there again. A window that names its opening control
+    // opens there the first time and then where the user left it.
+    QWidget *current = focusWidget();
+    if (current && current->isVisibleTo(this) && (openingFocus_ || asInputField(current)))
+        return;
+    QWidget *target = openingFocus_ && canTakeFocus(openingFocus_, this) ? openingFocus_ : firstInputField();
+    if (!target) {
+        // No input field in view: the first tab stop that can take the focus.
+        QWidget *stop = firstTabStop(this);
+        for (QWidget *w = stop; w && w != this; w = w->nextInFocusChain()) {
+            if (canTakeFocus(w, this)) {
+                target = w;
+                break;
+            }
+            if (w->nextInFocusChain() == stop)
+                break;
+        }
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
 }
 
 void TForm::selectFocusedField()
@@ -88,6 +135,15 @@ void TForm::selectFocusedField()
 
 void TForm::keyPressEvent(QKeyEvent *event)
 {
+    // Enter in a field moves the window on, as its forward button does.
+    // Fields pass Enter on (a list only when it is closed); a focused
+    // button takes Enter itself.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && forward_
+        && asInputField(focusWidget()) && forward_->isVisibleTo(this) && forward_->isEnabled()) {
+        forward_->click();
+        return;
+    }
     // Esc leaves a module window the way its close box does. The controls
     // that use Esc themselves (an open list) never pass it on.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !mainForm_) {

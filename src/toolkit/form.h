@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QPushButton;
 
 namespace kel {
 
@@ -36,21 +37,37 @@ public:
     void setMainForm(bool isMain) { mainForm_ = isMain; }
     bool isMainForm() const { return mainForm_; }
 
+    // The button that Enter in a field presses: the one that moves the
+    // window on ("Počítat", "Další", "Pokračovat"), never "Zpět". A window
+    // without one lets Enter do nothing.
+    void setForwardButton(QPushButton *button) { forward_ = button; }
+    QPushButton *forwardButton() const { return forward_; }
+    // The control the window opens on when no input field is left focused:
+    // by default the first input field of the tab order (an edit field, a
+    // list or a check box); a window of buttons names its own.
+    void setOpeningFocus(QWidget *control) { openingFocus_ = control; }
+    // The first input field of the tab order that can take the focus now.
+    QWidget *firstInputField() const;
+
 protected:
     // Event handlers of the window; the defaults do nothing.
     virtual void FormShow() {}
     virtual void FormClose() {}
+
+    // Gives the focus as the window opens; runs on every show.
+    virtual void focusOnOpening();
 
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeOnScreen();
-    void focusFirstTabStop();
     void selectFocusedField();
 
     QRect designed_;
     bool mainForm_ = false;
+    QPushButton *forward_ = nullptr;
+    QWidget *openingFocus_ = nullptr;
     FramePlacement *placement_ = nullptr;
 };
 

@@ -134,7 +134,8 @@ private slots:
         window->Show();
         QVERIFY(QTest::qWaitForWindowActive(window));
 
-        // Opens on tab stop 0, and Tab walks the stops in order and wraps.
+        // From tab stop 0, Tab walks the stops in order and wraps.
+        order.first()->setFocus();
         QList<QWidget *> visited;
         for (int i = 0; i <= order.size(); ++i) {
             visited << QApplication::focusWidget();
