@@ -4,6 +4,9 @@
 #include "shell/form3.h"
 #include "shell/windowset.h"
 
+#include <QStringList>
+#include <utility>
+
 namespace kel {
 
 namespace {
@@ -24,6 +27,12 @@ TForm5::TForm5() : TForm(QStringLiteral("Návrh systému sběru biomasy"), 396, 
     Button2->onClick(this, &TForm5::Button2Click);
     tabOrder({Button2, ComboBox1});
     Label2->describes(ComboBox1);
+    setAccessibleName(QStringLiteral("Návrh systému sběru biomasy"));
+    // Each advice is named by the caption beside it.
+    Label3->setBuddy(interval);
+    Label4->setBuddy(velikost);
+    Label5->setBuddy(umisteni);
+    Label6->setBuddy(odvoz);
 }
 
 void TForm5::buildChoice()
@@ -70,6 +79,22 @@ void TForm5::ComboBox1Change()
     setAdvice(velikost, advice.velikost);
     setAdvice(umisteni, advice.umisteni);
     setAdvice(odvoz, advice.odvoz);
+    readAdviceOut();
+}
+
+void TForm5::readAdviceOut()
+{
+    // The advice labels take no focus: the list, which has it while the
+    // choice changes, carries the advice as its description, and a screen
+    // reader reads a changed description of the control in focus.
+    QStringList parts;
+    for (const auto &[caption, advice] :
+         {std::pair{Label3, interval}, std::pair{Label4, velikost}, std::pair{Label5, umisteni}, std::pair{Label6, odvoz}})
+        parts << caption->Caption() + u' ' + advice->Caption();
+    const QString description = parts.join(QStringLiteral("; "));
+    ComboBox1->setAccessibleDescription(description);
+    if (QLineEdit *edit = ComboBox1->lineEdit())
+        edit->setAccessibleDescription(description);
 }
 
 void TForm5::Button2Click()

@@ -36,6 +36,7 @@ private:
     void buildChoice();
     void buildAdvice();
     void setAdvice(TLabel *label, const QString &caption);
+    void readAdviceOut();
 };
 
 } // namespace kel

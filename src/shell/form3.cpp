@@ -14,7 +14,9 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace kel {
@@ -26,6 +28,7 @@ TForm3::TForm3() : TForm(QStringLiteral("Modelování faktorů pro Kelvora"), 25
     buildLog();
     buildLogActions();
     tabOrder({GroupBox1, Button4, Button6, Memo1, Button7, Button8, Button9, obec});
+    setOpeningFocus(Button1);
 }
 
 void TForm3::buildHeader()
@@ -35,6 +38,8 @@ void TForm3::buildHeader()
     Label3 = new TLabel(this, 48, 96, 197, 13, QStringLiteral("Prosím vyberte modul, který se má počítat"));
     Label4 = new TLabel(this, 424, 96, 146, 13, QStringLiteral("Zadejte název obce (volitelné):"));
     obec = new TEdit(this, 584, 88, 121, 21);
+    obec->setNumberField(false);
+    obec->installEventFilter(this);
     Label4->describes(obec);
 }
 
@@ -95,6 +100,49 @@ void TForm3::buildLogActions()
         action(QStringLiteral("Uložit výsledky jako TXT…"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm3::Button8Click);
     Memo1->setExtraMenuActions({CopyAllAction, PrintAction, SavePdfAction, SaveTxtAction});
     MethodAction = createMethodAction(this);
+
+    UndoLogAction = new QAction(QStringLiteral("Zpět ve výsledcích"), this);
+    UndoLogAction->setShortcut(QKeySequence::Undo);
+    connect(UndoLogAction, &QAction::triggered, this, [this] {
+        Memo1->undo();
+        focusNewestLine();
+    });
+    addAction(UndoLogAction);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    // The name field claims Ctrl+Z even with nothing to undo; then it is the
+    // log's.
+    if (watched == obec && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) && !obec->isUndoAvailable()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TForm3::focusNewestLine()
+{
+    const int lines = Memo1->Count();
+    QTextCursor caret = Memo1->textCursor();
+    caret.setPosition(lines > 0 ? Memo1->document()->findBlockByNumber(lines - 1).position() : 0);
+    Memo1->setTextCursor(caret);
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::focusOnOpening()
+{
+    // Back from a module with a new result, the log has the focus on the
+    // new line, so that it is what a screen reader says first.
+    if (newResult_) {
+        newResult_ = false;
+        focusNewestLine();
+        return;
+    }
+    TForm::focusOnOpening();
 }
 
 void TForm3::vysledek(const QString &line)
@@ -106,6 +154,8 @@ void TForm3::vysledek(const QString &line)
         Memo1->Add(obec->Text() + QStringLiteral(": ") + line);
     } else
         Memo1->Add(line);
+    if (!isVisible())
+        newResult_ = true;
 }
 
 void TForm3::Button1Click()
@@ -142,9 +192,21 @@ void TForm3::Button6Click() { TApplication::Terminate(); }
 
 void TForm3::FormClose() { TApplication::Terminate(); }
 
-void TForm3::Button7Click() { Memo1->Clear(); }
+// Both changes of the log are shown where they happen: the log takes the
+// focus on what is left of it.
+void TForm3::Button7Click()
+{
+    Memo1->Clear();
+    focusNewestLine();
+}
 
-void TForm3::Button9Click() { Memo1->DeleteLast(); }
+void TForm3::Button9Click()
+{
+    if (Memo1->Count() == 0)
+        return;
+    Memo1->DeleteLast();
+    focusNewestLine();
+}
 
 void TForm3::Button8Click()
 {

@@ -44,6 +44,9 @@ public:
     QAction *SavePdfAction;
     QAction *SaveTxtAction;
     QAction *MethodAction;
+    // Ctrl+Z undoes the log's last change wherever the focus is in the
+    // window (the name field keeps its own undo while it has one).
+    QAction *UndoLogAction;
 
     void Button1Click();
     void Button2Click();
@@ -60,6 +63,8 @@ public:
 
 protected:
     void FormClose() override;
+    void focusOnOpening() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader();
@@ -70,6 +75,11 @@ private:
 
     // Every name a line was given as its prefix, for the printed header.
     QStringList prefixesGiven_;
+    // Gives the log the focus with the caret at the start of its newest
+    // line, where a screen reader starts reading.
+    void focusNewestLine();
+
+    bool newResult_ = false;
 };
 
 } // namespace kel

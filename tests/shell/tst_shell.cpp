@@ -143,7 +143,7 @@ private slots:
             }
         }
         QCOMPARE(Form3->obec->accessibleName(), QStringLiteral("Zadejte název obce (volitelné)"));
-        QCOMPARE(Form1->pocetobyvatel->accessibleName(), QStringLiteral("Počet obyvatel"));
+        QCOMPARE(Form1->pocetobyvatel->accessibleName(), QStringLiteral("Počet obyvatel [obyv.]"));
     }
 
     void launchersOpenTheirModule_data()
