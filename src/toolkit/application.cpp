@@ -2,6 +2,7 @@
 
 #include "common/localesetting.h"
 #include "common/numbers.h"
+#include "toolkit/controls.h"
 #include "toolkit/form.h"
 
 #include <QLibraryInfo>
@@ -15,6 +16,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // Only the main form's close ends the run, never the last hidden window.
     setQuitOnLastWindowClosed(false);
     setFont(formFont());
+    useStrongFocusFrames();
     watchRegionalSettings([] { readDecimalSeparatorFromLocale(); });
     loadQtTranslation(QLocale::system());
 }

@@ -144,6 +144,16 @@ public:
     TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
 };
 
+// Draws the focus frame of edit fields, lists and the log strong enough to
+// tell from an unfocused frame (a contrast of at least 3:1), over the
+// application's own style. The application object sets it up.
+void useStrongFocusFrames();
+// The colour of that frame in this palette.
+QColor focusFrameColour(const QPalette &palette);
+// The contrast ratio of two colours, 1 to 21, as accessibility guidelines
+// measure it.
+double contrastRatio(const QColor &a, const QColor &b);
+
 // Chains the tab order of sibling controls, given in their tab index order.
 // A group box in the list stands for its own chain, set up before it.
 void tabOrder(std::initializer_list<QWidget *> controls);
