@@ -7,6 +7,14 @@
 #include "shell/resultspages.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "advisor/form5.h"
+#include "brko/form1.h"
+#include "brko/form2.h"
+#include "bro/form4.h"
+#include "bro/form8.h"
+#include "containers/form6.h"
+#include "containers/form9.h"
+#include "economy/form7.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +22,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <span>
 
@@ -42,7 +54,14 @@ QString range(const YieldRange &yield) { return yieldRangeFigures(yield).toHtmlE
 // The document is written as HTML for QTextBrowser, a section per module.
 class Document {
 public:
-    void heading(const QString &text) { html_ += QStringLiteral("<h3>") + text + QStringLiteral("</h3>"); }
+    // A section's heading carries the anchor the window opens at.
+    void heading(const QString &text, const QString &anchor = {})
+    {
+        html_ += QStringLiteral("<h3>");
+        if (!anchor.isEmpty())
+            html_ += QStringLiteral("<a name=\"") + anchor + QStringLiteral("\"></a>");
+        html_ += text + QStringLiteral("</h3>");
+    }
     void para(const QString &text) { html_ += QStringLiteral("<p>") + text + QStringLiteral("</p>"); }
     void steps(const QStringList &items)
     {
@@ -83,7 +102,7 @@ void aboutTheProgram(Document &d)
 void brkoModule(Document &d)
 {
     using namespace brko;
-    d.heading(QStringLiteral("Výpočet množství BRKO"));
+    d.heading(QStringLiteral("Výpočet množství BRKO"), QStringLiteral("brko"));
     d.para(QStringLiteral("Vstupy: počet obyvatel a jeho rozdělení do skupin C a P; součet C a P musí dát počet "
                           "obyvatel."));
     d.steps({
@@ -120,7 +139,7 @@ void brkoModule(Document &d)
 
 void broModule(Document &d)
 {
-    d.heading(QStringLiteral("Výpočet množství BRO"));
+    d.heading(QStringLiteral("Výpočet množství BRO"), QStringLiteral("bro"));
     d.para(QStringLiteral(
         "Vstupy: plochy zahrad, parků, hřišť, luk, pastvin a ostatních ploch [ha] a hmoty dřevní hmoty, "
         "veřejné zeleně a ostatní hmoty [t] v kroku 1/2; výtěžnost každé plochy [t/ha/rok] v kroku 2/2."));
@@ -141,14 +160,14 @@ void broModule(Document &d)
 
 void advisorModule(Document &d)
 {
-    d.heading(QStringLiteral("Návrh systému sběru biomasy"));
+    d.heading(QStringLiteral("Návrh systému sběru biomasy"), QStringLiteral("advisor"));
     d.para(QStringLiteral("Nic nepočítá a do výsledků nic nezapisuje: podle zvoleného druhu bioodpadu ukáže "
                           "doporučený interval odvozu, velikost nádob, jejich umístění a způsob odvozu."));
 }
 
 void containersModule(Document &d)
 {
-    d.heading(QStringLiteral("Výpočet počtu nádob"));
+    d.heading(QStringLiteral("Výpočet počtu nádob"), QStringLiteral("containers"));
     d.para(QStringLiteral("Vstupy: druh nádoby (kontejner VOK, sběrná nádoba) a její objem v kroku 1/2; počet "
                           "svozů za rok a množství odpadu k odvozu za rok [t] v kroku 2/2."));
     d.steps({
@@ -175,7 +194,7 @@ void containersModule(Document &d)
 
 void economyModule(Document &d)
 {
-    d.heading(QStringLiteral("Výpočet ekonomické rozvahy"));
+    d.heading(QStringLiteral("Výpočet ekonomické rozvahy"), QStringLiteral("economy"));
     d.para(QStringLiteral("Vstupy: celá čísla. Náklady na sběrné nádoby = počet nádob × cena za 1 nádobu + počet "
                           "kontejnerů × cena za 1 kontejner. Náklady na dopravu = počet ujetých km × cena za 1 km. "
                           "Výsledek se zapíše do výsledků a ukáže ve zprávě; okno zůstane otevřené."));
@@ -202,15 +221,37 @@ void figuresAndFiles(Document &d)
            + QStringLiteral("“, název obce a datum a čas tisku, v zápatí „strana N z M“."));
 }
 
-// Opens centred on the screen, like the boxes, over the window in front.
+// The designed size, which the screen may cut down.
+constexpr int preferredWidth = 620;
+constexpr int preferredHeight = 560;
+
+// Where the caret stands at the start of the section with this anchor; 0
+// (the top) when there is none.
+int sectionStart(const QTextDocument *document, const QString &anchor)
+{
+    if (anchor.isEmpty())
+        return 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return block.position();
+    return 0;
+}
+
+// Opens centred on the screen, like the boxes, over the window in front,
+// and never larger than the screen, so that "Zavřít" is always in view.
+// The text is a read-only document with a caret, which the arrows move
+// line by line and a screen reader follows.
 class MethodWindow : public QDialog {
 public:
-    MethodWindow(QWidget *parent, const QString &document) : QDialog(parent)
+    MethodWindow(QWidget *parent, const QString &document, const QString &section) : QDialog(parent)
     {
         setWindowTitle(methodWindowTitle);
         setModal(true);
         browser_ = new QTextBrowser(this);
         browser_->setOpenLinks(false);
+        browser_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        browser_->setAccessibleName(methodWindowTitle);
         browser_->setHtml(document);
         auto *close = new QPushButton(QStringLiteral("Zavřít"), this);
         close->setDefault(true);
@@ -222,8 +263,13 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(browser_);
         layout->addLayout(buttons);
-        resize(620, 560);
-        // Arrows and page keys scroll the text from the start.
+        fitScreen(QMargins());
+        // The caret starts at the heading of the module the window was
+        // opened from, and that heading stands at the top.
+        QTextCursor caret(browser_->document());
+        caret.setPosition(sectionStart(browser_->document(), section));
+        browser_->setTextCursor(caret);
+        section_ = section;
         browser_->setFocus();
     }
 
@@ -231,12 +277,34 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QDialog::showEvent(event);
-        if (QScreen *s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        // The frame is known now.
+        fitScreen(QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                           frameGeometry().right() - geometry().right(),
+                           frameGeometry().bottom() - geometry().bottom()));
+        if (!section_.isEmpty())
+            browser_->scrollToAnchor(section_);
     }
+
+private:
+    void fitScreen(const QMargins &frame)
+    {
+        QScreen *s = screen();
+        if (!s)
+            return;
+        // Before the window is framed, room is kept for a title bar.
+        const QMargins margins = frame.isNull() ? QMargins(8, 32, 8, 8) : frame;
+        const QRect available = s->availableGeometry();
+        const QSize room = available.size().shrunkBy(margins);
+        resize(std::min(preferredWidth, room.width()), std::min(preferredHeight, room.height()));
+        QRect outer = frameGeometry();
+        if (frame.isNull())
+            outer = QRect(QPoint(), size().grownBy(margins));
+        outer.moveCenter(available.center());
+        move(outer.topLeft());
+    }
+
+    QString section_;
+
 
 private:
     QTextBrowser *browser_;
@@ -265,6 +333,21 @@ private:
 
 } // namespace
 
+QString methodSection(const QWidget *window)
+{
+    if (qobject_cast<const TForm1 *>(window) || qobject_cast<const TForm2 *>(window))
+        return QStringLiteral("brko");
+    if (qobject_cast<const TForm4 *>(window) || qobject_cast<const TForm8 *>(window))
+        return QStringLiteral("bro");
+    if (qobject_cast<const TForm5 *>(window))
+        return QStringLiteral("advisor");
+    if (qobject_cast<const TForm6 *>(window) || qobject_cast<const TForm9 *>(window))
+        return QStringLiteral("containers");
+    if (qobject_cast<const TForm7 *>(window))
+        return QStringLiteral("economy");
+    return {};
+}
+
 QString methodDocument()
 {
     Document d;
@@ -292,7 +375,8 @@ void showMethodWindow()
         currentHandler()(document);
         return;
     }
-    MethodWindow window(QApplication::activeWindow(), document);
+    QWidget *from = QApplication::activeWindow();
+    MethodWindow window(from, document, methodSection(from));
     window.exec();
 }
 

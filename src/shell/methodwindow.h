@@ -17,6 +17,10 @@ inline const QString methodWindowTitle = QStringLiteral("O programu a metodice")
 // it is built afresh each time the window opens.
 QString methodDocument();
 
+// The anchor of the document's section on the module of this window (the
+// empty text for the main window and any other): the window opens there.
+QString methodSection(const QWidget *window);
+
 // Shows the window "O programu a metodice" over the active window, modal
 // like the boxes, and returns when it is closed (Esc or "Zavřít").
 void showMethodWindow();
