@@ -78,21 +78,35 @@ bool canTakeFocus(const QWidget *w, const QWidget *window)
     return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
+// The first control, in tab order from the window's first tab stop once
+// round the focus chain, that passes the test.
+template <typename Test>
+QWidget *firstInTabOrder(TForm *window, Test test)
+{
+    QWidget *stop = firstTabStop(window);
+    if (!stop)
+        return nullptr;
+    // The chain runs through the window itself when a stop built last ends
+    // it; the walk goes on past it.
+    QWidget *w = stop;
+    do {
+        if (w != window)
+            if (QWidget *found = test(w))
+                return found;
+        w = w->nextInFocusChain();
+    } while (w && w != stop);
+    return nullptr;
+}
+
 } // namespace
 
 QWidget *TForm::firstInputField() const
 {
-    QWidget *stop = firstTabStop(const_cast<TForm *>(this));
-    if (!stop)
-        return nullptr;
-    for (QWidget *w = stop; w && w != this; w = w->nextInFocusChain()) {
+    auto *self = const_cast<TForm *>(this);
+    return firstInTabOrder(self, [self](QWidget *w) -> QWidget * {
         QWidget *field = asInputField(w);
-        if (field && field->window() == this && canTakeFocus(field, this))
-            return field;
-        if (w->nextInFocusChain() == stop)
-            break;
-    }
-    return nullptr;
+        return field && field->window() == self && canTakeFocus(field, self) ? field : nullptr;
+    });
 }
 
 void TForm::focusOnOpening()
@@ -108,15 +122,7 @@ void TForm::focusOnOpening()
     QWidget *target = openingFocus_ && canTakeFocus(openingFocus_, this) ? openingFocus_ : firstInputField();
     if (!target) {
         // No input field in view: the first tab stop that can take the focus.
-        QWidget *stop = firstTabStop(this);
-        for (QWidget *w = stop; w && w != this; w = w->nextInFocusChain()) {
-            if (canTakeFocus(w, this)) {
-                target = w;
-                break;
-            }
-            if (w->nextInFocusChain() == stop)
-                break;
-        }
+        target = firstInTabOrder(this, [this](QWidget *w) { return canTakeFocus(w, this) ? w : nullptr; });
     }
     if (target)
         target->setFocus(Qt::TabFocusReason);
