@@ -1,0 +1,25 @@
+# Kelvora through the accessibility bus: the real program in a private X
+# server with its own D-Bus session and AT-SPI registry, read with pyatspi
+# and driven from the keyboard alone (tests/a11y). Included from the
+# top-level CMakeLists.txt; added only when the tests are built and the
+# tools are installed (bash scripts/deps.sh installs them).
+if(KELVORA_BUILD_TESTS AND NOT WIN32)
+  find_program(KELVORA_A11Y_XVFB Xvfb)
+  find_program(KELVORA_A11Y_XDOTOOL xdotool)
+  find_program(KELVORA_A11Y_OPENBOX openbox)
+  find_program(KELVORA_A11Y_DBUS dbus-daemon)
+  find_file(KELVORA_A11Y_REGISTRYD at-spi2-registryd PATHS /usr/libexec /usr/lib/at-spi2-core NO_DEFAULT_PATH)
+  if(KELVORA_A11Y_XVFB AND KELVORA_A11Y_XDOTOOL AND KELVORA_A11Y_OPENBOX AND KELVORA_A11Y_DBUS
+     AND KELVORA_A11Y_REGISTRYD AND EXISTS /usr/bin/python3)
+    add_test(NAME a11y_screen_reader
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_a11y.sh $<TARGET_FILE:kelvora>)
+    # Serial, as the end-to-end runs: it types into its X server and waits
+    # on timing, which parallel test programs slow down.
+    set_tests_properties(a11y_screen_reader PROPERTIES
+      TIMEOUT 240
+      RUN_SERIAL TRUE
+      LABELS "a11y;e2e")
+  else()
+    message(STATUS "Xvfb, xdotool, openbox, dbus-daemon or the AT-SPI registry not found: the screen reader test is not added")
+  endif()
+endif()

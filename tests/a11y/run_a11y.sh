@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Kelvora as a screen reader meets it: the real program in a private X
+# server (Xvfb) with its own D-Bus session and accessibility bus (AT-SPI),
+# accessibility on, read through pyatspi and driven from the keyboard alone
+# (xdotool). tests/a11y/a11y_check.py does the reading and the driving.
+#
+# Usage: run_a11y.sh path/to/kelvora     (KEL_A11Y_KEEP_TMP=1 keeps the scratch folder)
+set -euo pipefail
+
+program="$(realpath "${1:?usage: run_a11y.sh path/to/kelvora}")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Debian's python3 has python3-pyatspi; another python3 first on PATH may not.
+python=/usr/bin/python3
+
+for tool in Xvfb xdotool xprop openbox dbus-daemon "$python"; do
+  command -v "$tool" >/dev/null || { echo "a11y: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+for tool in /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+  [ -x "$tool" ] || { echo "a11y: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "a11y: python3-pyatspi is missing (bash scripts/deps.sh)" >&2; exit 1; }
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "a11y: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
+
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-a11y.XXXXXX")"
+pids=()
+cleanup() {
+  local rc=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  if [ "$rc" -ne 0 ]; then
+    for log in "$tmp"/*.log; do
+      [ -s "$log" ] && { echo "a11y: --- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
+    done
+  fi
+  if [ -n "${KEL_A11Y_KEEP_TMP:-}" ]; then echo "a11y: kept $tmp" >&2; else rm -rf "$tmp"; fi
+  exit "$rc"
+}
+trap cleanup EXIT
+
+mkdir -p "$tmp/home" "$tmp/runtime" "$tmp/out"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/home/.config"
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+# A 1920x1080 screen, the one on which the method window must fit at 2x.
+exec 3<> "$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  display="$(tr -dc '0-9' < "$tmp/displayfd" || true)"
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "${display:-}" ] || { echo "a11y: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+# A window manager, as a planner's desktop has one: it gives the focus back
+# to the window under a box that closes.
+openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# The session bus, then the accessibility bus and its registry on it.
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+pids+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS="$bus_address"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+/usr/libexec/at-spi2-registryd >"$tmp/registryd.log" 2>&1 &
+pids+=($!)
+
+export KEL_A11Y_PROGRAM="$program" KEL_A11Y_OUT="$tmp/out" KEL_A11Y_LOGS="$tmp"
+"$python" "${KEL_A11Y_SCRIPT:-$here/a11y_check.py}"
