@@ -132,7 +132,7 @@ f3="$(wait_window "${XL_CAPTION[Form3]}")"
 keys "$f3" Tab Tab Tab Return
 f6="$(wait_window "${XL_CAPTION[Form6]}")"
 wait_frame "$f6" on_screen "Form6 at 2x"
-keys "$f6" Tab Tab space shift+Tab shift+Tab Return
+keys "$f6" space Return
 xl_wait_gone "$f6" || xl_fail "Pokračovat did not leave Form6"
 f9="$(wait_window "${XL_CAPTION[Form9]}")"
 wait_frame "$f9" on_screen "Form9 at 2x"
