@@ -76,4 +76,4 @@ sleep 0.5
 pids+=($!)
 
 export KEL_A11Y_PROGRAM="$program" KEL_A11Y_OUT="$tmp/out" KEL_A11Y_LOGS="$tmp"
-"$python" "${KEL_A11Y_SCRIPT:-$here/a11y_check.py}"
+"$python" "$here/a11y_check.py"
