@@ -84,9 +84,9 @@ void TForm5::ComboBox1Change()
 
 void TForm5::readAdviceOut()
 {
-    // The advice labels take no focus: the list, which has it while the
-    // choice changes, carries the advice as its description, and a screen
-    // reader reads a changed description of the control in focus.
+    // The advice labels take no focus, and the list keeps it while the
+    // choice changes: the advice is read out as a notification, and the list
+    // describes itself with it for a later look.
     QStringList parts;
     for (const auto &[caption, advice] :
          {std::pair{Label3, interval}, std::pair{Label4, velikost}, std::pair{Label5, umisteni}, std::pair{Label6, odvoz}})
@@ -95,6 +95,7 @@ void TForm5::readAdviceOut()
     ComboBox1->setAccessibleDescription(description);
     if (QLineEdit *edit = ComboBox1->lineEdit())
         edit->setAccessibleDescription(description);
+    announce(this, description);
 }
 
 void TForm5::Button2Click()

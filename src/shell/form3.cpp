@@ -193,11 +193,13 @@ void TForm3::Button6Click() { TApplication::Terminate(); }
 void TForm3::FormClose() { TApplication::Terminate(); }
 
 // Both changes of the log are shown where they happen: the log takes the
-// focus on what is left of it.
+// focus on what is left of it, which a screen reader reads; an emptied log
+// is also said to be so.
 void TForm3::Button7Click()
 {
     Memo1->Clear();
     focusNewestLine();
+    announce(this, QStringLiteral("Výsledky smazány."));
 }
 
 void TForm3::Button9Click()

@@ -2,6 +2,8 @@
 
 #include "common/numbers.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QColor>
 #include <QCompleter>
@@ -227,12 +229,12 @@ void TLabel::describes(QWidget *field, const QString &name, const QString &descr
     field->setAccessibleName(spoken);
     if (!description.isEmpty())
         field->setAccessibleDescription(description);
+    // Orca reads a field by the label that names it rather than by the
+    // field's own name (and a list has no other name there than its text);
+    // other screen readers take the field's name. Both say the same.
+    if (!name.isEmpty())
+        setAccessibleName(spoken);
     if (auto *list = qobject_cast<QComboBox *>(field)) {
-        // A screen reader on Linux names a list by its current text and finds
-        // what it is through the label that names it; elsewhere the list's
-        // own name counts. Both say the same, and so does the list's text.
-        if (!name.isEmpty())
-            setAccessibleName(spoken);
         if (QLineEdit *edit = list->lineEdit()) {
             edit->setAccessibleName(spoken);
             if (!description.isEmpty())
@@ -449,6 +451,73 @@ TGroupBox::TGroupBox(QWidget *parent, int left, int top, int width, int height, 
     : TControl<QGroupBox>(caption, parent)
 {
     setGeometry(left, top, width, height);
+}
+
+// ---------------------------------------------------------------- announcements
+
+namespace {
+
+// An empty, unfocusable child of the window that a screen reader sees as a
+// notification; showing it again has the text read out.
+class Announcement : public QWidget {
+public:
+    explicit Announcement(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("kelvoraAnnouncement"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        QWidget::hide();
+    }
+    QString text;
+};
+
+class AccessibleAnnouncement : public QAccessibleWidget {
+public:
+    explicit AccessibleAnnouncement(Announcement *w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Announcement *>(widget())->text;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *announcementInterface(const QString &, QObject *object)
+{
+    if (auto *announcement = dynamic_cast<Announcement *>(object))
+        return new AccessibleAnnouncement(announcement);
+    return nullptr;
+}
+
+Announcement *announcementOf(const QWidget *window)
+{
+    // Found by its name: the class has no meta-object of its own to find it by.
+    return dynamic_cast<Announcement *>(
+        window->findChild<QWidget *>(QStringLiteral("kelvoraAnnouncement"), Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
+void announce(QWidget *window, const QString &text)
+{
+    static const bool factory = [] {
+        QAccessible::installFactory(announcementInterface);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    Announcement *announcement = announcementOf(window);
+    if (!announcement)
+        announcement = new Announcement(window);
+    announcement->QWidget::hide();
+    announcement->text = text;
+    announcement->QWidget::show();
+}
+
+QString lastAnnouncement(const QWidget *window)
+{
+    const Announcement *announcement = announcementOf(window);
+    return announcement ? announcement->text : QString();
 }
 
 // ---------------------------------------------------------------- focus frame

@@ -144,6 +144,13 @@ public:
     TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
 };
 
+// Has a screen reader read the text out now, wherever the focus is, as a
+// notification of the window: for a change that shows away from the
+// control in focus. Nothing changes on screen.
+void announce(QWidget *window, const QString &text);
+// The text last read out for the window (empty when none).
+QString lastAnnouncement(const QWidget *window);
+
 // Draws the focus frame of edit fields, lists and the log strong enough to
 // tell from an unfocused frame (a contrast of at least 3:1), over the
 // application's own style. The application object sets it up.

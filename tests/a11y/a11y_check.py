@@ -4,10 +4,12 @@ Started by run_a11y.sh inside its own X server, D-Bus session and AT-SPI
 registry. Reads what a screen reader reads (names, descriptions, the focused
 control, the caret and the line it stands in, the boxes' texts) with
 pyatspi, and presses keys with xdotool. A planner's session: a BRKO
-calculation (with an error box on the way), BRO with the keypad's decimal
-key, a container count, an economic balance with its message box, the
-advisor, a save through the save dialog, clearing and Ctrl+Z, deleting the
-last line; then, at twice the scale, the method window opened from BRO.
+calculation (with an error box on the way and the intermediate results),
+BRO with the keypad's decimal key, a container count, an economic balance
+with its message box, the advisor, a save through the save dialog,
+clearing and Ctrl+Z, deleting the last line; then, at twice the scale, the
+method window opened from BRO. A field is taken by the name Orca reads: the
+label that names it, else its own.
 """
 
 import os
@@ -134,6 +136,14 @@ class Program:
                     return obj
         return None
 
+    def notification(self):
+        """The text of the notification in view, if any."""
+        for w in self.windows():
+            for obj in descendants(w):
+                if obj.getRoleName() == "notification" and has(obj, pyatspi.STATE_SHOWING):
+                    return obj.name
+        return None
+
     def box(self):
         """The text of the message box or error box in view, if any."""
         for w in self.windows():
@@ -144,10 +154,14 @@ class Program:
 
 
 def spoken_name(obj):
-    """The name a screen reader gives a field: a list is named by its text
-    on Linux and found through the label that names it."""
-    if obj.getRoleName() == "combo box":
+    """The name Orca gives a control: a field by the label that names it,
+    else by its own name (a list's own name is its text); anything else by
+    its own name."""
+    role = obj.getRoleName()
+    if role == "combo box":
         return labelled_by(obj)
+    if role == "text":
+        return labelled_by(obj) or obj.name
     return obj.name
 
 
@@ -228,7 +242,7 @@ def session():
     program = Program()
     try:
         main = program.window("Modelování faktorů pro Kelvora")
-        check_window_fields(main, unitless=("Zadejte název obce (volitelné)", "Výsledky"))
+        check_window_fields(main, unitless=("Zadejte název obce (volitelné):", "Výsledky"))
         expect_focus(program, "Výpočet množství BRKO")
 
         step("BRKO: a field that does not convert, then a calculation, by keyboard")
@@ -248,6 +262,15 @@ def session():
         type_text("600")
         keys("Tab")
         type_text("400")
+        # Enter in the check box calculates too; ticked, it shows the
+        # intermediate results first.
+        keys("Tab", "Tab")
+        expect_focus(program, "Zobrazit mezivýpočty")
+        keys("space", "Return")
+        intermediate = expect_window(program, "Množství BRKO - mezivýpočty")
+        check_window_fields(intermediate)
+        field = expect_focus(program, "Výsledek, celkové množství odpadu [t]")
+        check(field.queryText().getText(0, -1) == "143,84", "the total is not 143,84")
         keys("Return")
         expect_window(program, "Modelování faktorů pro Kelvora")
         newest_line_is_read(program, "Množství BRKO je 18,889tun, což je 37m3.")
@@ -320,7 +343,8 @@ def session():
         keys("Down")
         advice = ("Interval odvozu: 3x; Velikost nádob: 5 - 7l (uzavřené); Umístění nádob: v domácnosti; "
                   "Odvoz odpadu: speciální vozidlo nebo výměnný způsob")
-        wait_for(lambda: program.focused().description == advice, "the advice as the list's description")
+        wait_for(lambda: program.notification() == advice, "the advice read out as a notification")
+        check(program.focused().description == advice, "the list does not describe itself with the advice")
         keys("Escape")
         expect_window(program, "Modelování faktorů pro Kelvora")
 
@@ -346,6 +370,7 @@ def session():
         keys("space")
         log = expect_focus(program, "Výsledky")
         wait_for(lambda: log.queryText().characterCount == 0, "the empty log")
+        wait_for(lambda: program.notification() == "Výsledky smazány.", "the notice of the emptied log")
         tab_to(program, "Smazat výsledky")
         keys("ctrl+z")
         wait_for(lambda: log.queryText().getText(0, -1).count("\n") >= 3, "the lines back in the log")

@@ -105,6 +105,18 @@ QString labelledBy(QWidget *w)
     return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
 }
 
+// The window's notification that a screen reader reads out as it shows.
+QAccessibleInterface *notification(QWidget *window)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window);
+    for (int i = 0; iface && i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (child && child->role() == QAccessible::Notification && !child->state().invisible)
+            return child;
+    }
+    return nullptr;
+}
+
 void runWhenModalIsUp(std::function<void(QWidget *)> f)
 {
     auto *timer = new QTimer;
@@ -171,15 +183,15 @@ private slots:
             QStringList names;
             for (const Spoken &s : fields) {
                 const QString where = form->accessibleName() + QStringLiteral(": ") + s.name;
-                // A list is named by its text on Linux and found through its
-                // label there; both say the same.
-                if (qobject_cast<QComboBox *>(s.field)) {
+                // Orca reads a field by the label that names it, other
+                // screen readers by its own name (a list's is its text on
+                // Linux): both say the same.
+                QVERIFY2(labelledBy(s.field) == s.name, qPrintable(where + QStringLiteral(" labelled ") + labelledBy(s.field)));
+                if (qobject_cast<QComboBox *>(s.field))
                     QVERIFY2(s.field->accessibleName() == s.name, qPrintable(where));
-                    QVERIFY2(labelledBy(s.field) == s.name, qPrintable(where));
-                } else {
+                else
                     QVERIFY2(accessibleName(s.field) == s.name,
                              qPrintable(where + QStringLiteral(" read as ") + accessibleName(s.field)));
-                }
                 names << s.name;
             }
             names.removeDuplicates();
@@ -245,10 +257,19 @@ private slots:
         QVERIFY(Form5->isVisible());
         QCOMPARE(Form5->focusWidget(), Form5->ComboBox1);
         QTest::keyClicks(Form5->ComboBox1, QStringLiteral("Kuch"));
+        const QString advice = QStringLiteral("Interval odvozu: 3x; Velikost nádob: 5 - 7l (uzavřené); Umístění "
+                                              "nádob: v domácnosti; Odvoz odpadu: speciální vozidlo nebo výměnný "
+                                              "způsob");
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Form5->ComboBox1);
-        QCOMPARE(iface->text(QAccessible::Description),
-                 QStringLiteral("Interval odvozu: 3x; Velikost nádob: 5 - 7l (uzavřené); Umístění nádob: v "
-                                "domácnosti; Odvoz odpadu: speciální vozidlo nebo výměnný způsob"));
+        QCOMPARE(iface->text(QAccessible::Description), advice);
+        // Read out as a notification of the window, the focus left alone.
+        QAccessibleInterface *notice = notification(Form5);
+        QVERIFY(notice);
+        QCOMPARE(notice->text(QAccessible::Name), advice);
+        QCOMPARE(Form5->focusWidget(), Form5->ComboBox1);
+        // The next kind's advice replaces it.
+        QTest::keyClick(Form5->ComboBox1, Qt::Key_Down);
+        QVERIFY(notification(Form5)->text(QAccessible::Name).startsWith(QStringLiteral("Interval odvozu: 1x za 2")));
         // Each advice is tied to its caption.
         QCOMPARE(labelledBy(Form5->interval), QStringLiteral("Interval odvozu:"));
         QCOMPARE(labelledBy(Form5->velikost), QStringLiteral("Velikost nádob:"));
@@ -299,6 +320,8 @@ private slots:
         QTest::keyClick(Form3->Button7, Qt::Key_Space);
         QCOMPARE(Form3->focusWidget(), Form3->Memo1);
         QCOMPARE(Form3->Memo1->Count(), 0);
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name), QStringLiteral("Výsledky smazány."));
 
         // Deleting from an empty log does nothing, the focus included.
         Form3->Button9->setFocus();
