@@ -1,0 +1,62 @@
+# The batch: a table of municipalities and scenarios through the models,
+# its files (CSV, XLSX) and the command line kelvora-davka.
+
+# minizip reads and writes the zip of an XLSX; Debian's libminizip-dev on
+# Linux, the same source cross-built for Windows (scripts/windows).
+if(WIN32)
+  find_path(KELVORA_MINIZIP_INCLUDE unzip.h PATH_SUFFIXES minizip REQUIRED)
+  find_library(KELVORA_MINIZIP_LIB NAMES minizip libminizip REQUIRED)
+  find_library(KELVORA_ZLIB_LIB NAMES z zlib libz REQUIRED)
+  add_library(kelvora_minizip INTERFACE)
+  target_include_directories(kelvora_minizip INTERFACE ${KELVORA_MINIZIP_INCLUDE})
+  target_link_libraries(kelvora_minizip INTERFACE ${KELVORA_MINIZIP_LIB} ${KELVORA_ZLIB_LIB})
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(KELVORA_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  add_library(kelvora_minizip INTERFACE)
+  target_link_libraries(kelvora_minizip INTERFACE PkgConfig::KELVORA_MINIZIP)
+endif()
+
+set(KELVORA_BATCH_SOURCES
+  src/batch/columns.cpp src/batch/columns.h
+  src/batch/csvinput.cpp src/batch/csvinput.h
+  src/batch/engine.cpp src/batch/engine.h
+  src/batch/inputerror.h
+  src/batch/output.cpp src/batch/output.h
+  src/batch/run.cpp src/batch/run.h
+  src/batch/tablesource.h
+  src/batch/xlsxinput.cpp src/batch/xlsxinput.h
+  src/batch/zip.cpp src/batch/zip.h)
+add_library(kelvora_batch STATIC ${KELVORA_BATCH_SOURCES})
+target_link_libraries(kelvora_batch PUBLIC kelvora_core PRIVATE kelvora_minizip)
+target_compile_options(kelvora_batch PRIVATE -Wall -Wextra)
+
+if(WIN32)
+  set(KELVORA_BATCH_TERMINAL src/batch/terminal_windows.cpp)
+else()
+  set(KELVORA_BATCH_TERMINAL src/batch/terminal_posix.cpp)
+endif()
+add_executable(kelvora-davka src/batch/davka.cpp src/batch/terminal.h ${KELVORA_BATCH_TERMINAL})
+target_link_libraries(kelvora-davka PRIVATE kelvora_batch)
+target_compile_options(kelvora-davka PRIVATE -Wall -Wextra)
+install(TARGETS kelvora-davka RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(KELVORA_BUILD_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  foreach(name engine files)
+    add_executable(batch_${name} tests/batch/batch_${name}.cpp)
+    target_link_libraries(batch_${name} PRIVATE kelvora_batch Qt6::Test)
+    target_compile_definitions(batch_${name} PRIVATE
+      "KELVORA_BATCH_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/fixtures\"")
+    add_test(NAME batch_${name} COMMAND batch_${name})
+    set_tests_properties(batch_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+  endforeach()
+  if(NOT WIN32)
+    # The command line and the files in a real spreadsheet program.
+    add_test(NAME batch_cli COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/cli.sh $<TARGET_FILE:kelvora-davka>)
+    add_test(NAME batch_libreoffice
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/libreoffice.sh $<TARGET_FILE:kelvora-davka>)
+    set_tests_properties(batch_cli batch_libreoffice PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 600
+      SKIP_RETURN_CODE 77)
+  endif()
+endif()

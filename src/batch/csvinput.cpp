@@ -1,0 +1,339 @@
+#include "batch/csvinput.h"
+
+#include "batch/inputerror.h"
+#include "common/win1250.h"
+
+#include <QFileInfo>
+
+namespace kel::batch {
+
+namespace {
+
+constexpr qint64 chunkSize = 1 << 20;
+
+// Length of the sequence a lead byte starts; 0 for a byte that starts none.
+int sequenceLength(unsigned char b)
+{
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF)
+        return 3;
+    if (b >= 0xF0 && b <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Checks one sequence of n bytes at p (all present); the ranges of the
+// second byte rule out overlong forms, surrogates and code points past
+// U+10FFFF.
+bool validSequence(const unsigned char *p, int n)
+{
+    for (int i = 1; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+    if (n == 3) {
+        if (p[0] == 0xE0 && p[1] < 0xA0)
+            return false;
+        if (p[0] == 0xED && p[1] > 0x9F)
+            return false;
+    } else if (n == 4) {
+        if (p[0] == 0xF0 && p[1] < 0x90)
+            return false;
+        if (p[0] == 0xF4 && p[1] > 0x8F)
+            return false;
+    }
+    return true;
+}
+
+// Validates bytes; a sequence cut off at the end is left for the caller
+// (*tail is its length) unless final.
+bool validateUtf8(const char *data, qsizetype size, bool final, qsizetype *badOffset, qsizetype *tail)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    *tail = 0;
+    while (i < size) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = sequenceLength(p[i]);
+        if (n == 0) {
+            *badOffset = i;
+            return false;
+        }
+        if (i + n > size) {
+            // Bytes present so far must still be continuation bytes.
+            for (qsizetype k = i + 1; k < size; ++k)
+                if ((p[k] & 0xC0) != 0x80) {
+                    *badOffset = i;
+                    return false;
+                }
+            if (final) {
+                *badOffset = i;
+                return false;
+            }
+            *tail = size - i;
+            return true;
+        }
+        if (!validSequence(p + i, n)) {
+            *badOffset = i;
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+const std::array<char16_t, 256> &win1250Decode()
+{
+    // Built from the encoder, so both directions come from one table.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (unsigned u = 1; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u < 0xE000)
+                continue;
+            const QChar c(static_cast<char16_t>(u));
+            if (!fitsWindows1250(u))
+                continue;
+            const QByteArray b = toWindows1250(QString(c));
+            if (b.size() == 1)
+                t[static_cast<unsigned char>(b[0])] = static_cast<char16_t>(u);
+        }
+        return t;
+    }();
+    return table;
+}
+
+qint64 countLines(QStringView text)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+bool isValidUtf8(const char *data, qsizetype size, qsizetype *badOffset)
+{
+    qsizetype bad = 0, tail = 0;
+    const bool ok = validateUtf8(data, size, true, &bad, &tail);
+    if (!ok && badOffset)
+        *badOffset = bad;
+    return ok;
+}
+
+std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset)
+{
+    const auto &table = win1250Decode();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0) {
+            o[i] = 0;
+            continue;
+        }
+        const char16_t u = table[b];
+        if (u == 0) {
+            if (badOffset)
+                *badOffset = i;
+            return std::nullopt;
+        }
+        o[i] = u;
+    }
+    return out;
+}
+
+CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding) : path_(path), file_(path)
+{
+    if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly))
+        throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: ")
+                         + (QFileInfo(path).isDir() ? QStringLiteral("je to složka.") : file_.errorString()));
+    size_ = file_.size();
+
+    const QByteArray start = file_.peek(3);
+    const bool bom = start == QByteArrayLiteral("\xEF\xBB\xBF");
+    if (encoding)
+        encoding_ = *encoding;
+    else if (bom)
+        encoding_ = CsvEncoding::Utf8;
+    else {
+        // Valid UTF-8 throughout, or else it is the code page.
+        encoding_ = CsvEncoding::Utf8;
+        qsizetype bad = 0, tail = 0;
+        QByteArray carry;
+        while (true) {
+            QByteArray chunk = carry + file_.read(chunkSize);
+            if (file_.error() != QFileDevice::NoError)
+                fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), 0);
+            const bool final = file_.atEnd();
+            if (!validateUtf8(chunk.constData(), chunk.size(), final, &bad, &tail)) {
+                encoding_ = CsvEncoding::Windows1250;
+                break;
+            }
+            carry = chunk.right(tail);
+            if (final)
+                break;
+        }
+        file_.seek(0);
+    }
+    if (bom)
+        file_.read(3), bytesRead_ = 3;
+
+    // The separator is the header line's: the one it has most of.
+    QStringList header;
+    while (!atEnd_ && !buffer_.contains(u'\n') && !buffer_.contains(u'\r'))
+        fill();
+    const qsizetype end = [&] {
+        const qsizetype lf = buffer_.indexOf(u'\n'), cr = buffer_.indexOf(u'\r');
+        if (lf < 0)
+            return cr < 0 ? buffer_.size() : cr;
+        return cr < 0 ? lf : std::min(lf, cr);
+    }();
+    const QStringView first = QStringView(buffer_).left(end);
+    const qsizetype semicolons = first.count(u';'), commas = first.count(u','), tabs = first.count(u'\t');
+    if (semicolons >= commas && semicolons >= tabs && semicolons > 0)
+        separator_ = u';';
+    else if (tabs >= commas && tabs > 0)
+        separator_ = u'\t';
+    else if (commas > 0)
+        separator_ = u',';
+}
+
+void CsvSource::fail(const QString &what, qint64 line) const
+{
+    throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“")
+                     + (line > 0 ? QStringLiteral(", řádek ") + QString::number(line) : QString())
+                     + QStringLiteral(": ") + what);
+}
+
+bool CsvSource::fill()
+{
+    if (atEnd_)
+        return false;
+    QByteArray chunk = file_.read(chunkSize);
+    if (file_.error() != QFileDevice::NoError)
+        fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), line_);
+    bytesRead_ += chunk.size();
+    const bool final = chunk.isEmpty() || file_.atEnd();
+    // What was handed out already goes; the rest of a record stays.
+    buffer_.remove(0, pos_);
+    pos_ = 0;
+    if (encoding_ == CsvEncoding::Utf8) {
+        // Lines up to the bad bytes are counted so the place is exact.
+        qsizetype bad = 0, tail = 0;
+        utf8Carry_ += chunk;
+        if (!validateUtf8(utf8Carry_.constData(), utf8Carry_.size(), final, &bad, &tail)) {
+            const QString good = QString::fromUtf8(utf8Carry_.constData(), bad);
+            fail(QStringLiteral("text není v kódování UTF-8 (bajt na pozici ")
+                     + QString::number(bytesRead_ - utf8Carry_.size() + bad + 1) + QStringLiteral(")."),
+                 lineOf(good));
+        }
+        buffer_ += QString::fromUtf8(utf8Carry_.constData(), utf8Carry_.size() - tail);
+        utf8Carry_ = utf8Carry_.right(tail);
+    } else {
+        qsizetype bad = 0;
+        const std::optional<QString> text = fromWindows1250(chunk, &bad);
+        if (!text)
+            fail(QStringLiteral("bajt 0x") + QString::number(static_cast<unsigned char>(chunk[bad]), 16).toUpper()
+                     + QStringLiteral(" nemá v kódování Windows-1250 žádný znak."),
+                 lineOf(*fromWindows1250(chunk.left(bad))));
+        buffer_ += *text;
+    }
+    if (final)
+        atEnd_ = true;
+    return true;
+}
+
+qint64 CsvSource::lineOf(QStringView decodedBefore) const
+{
+    return line_ + countLines(QStringView(buffer_).mid(pos_)) + countLines(decodedBefore);
+}
+
+bool CsvSource::next(QStringList &record, qint64 &rowNumber)
+{
+    record.clear();
+    // Room for a record: at least one more line break must be in the
+    // buffer, or the end of the file.
+    QString cell;
+    bool quoted = false;    // inside quotes
+    bool wasQuoted = false; // the cell began with a quote
+    bool any = false;
+    qint64 quoteLine = line_;
+    while (true) {
+        if (pos_ >= buffer_.size()) {
+            const qsizetype keep = pos_;
+            (void)keep;
+            if (!fill()) {
+                if (quoted)
+                    fail(QStringLiteral("soubor končí uvnitř uvozovek, které začínají na řádku ")
+                             + QString::number(quoteLine) + QStringLiteral("; není zkrácený?"),
+                         line_);
+                if (!any && cell.isEmpty())
+                    return false;
+                record << cell;
+                rowNumber = ++records_;
+                return true;
+            }
+            continue;
+        }
+        const QChar ch = buffer_[pos_++];
+        any = true;
+        if (quoted) {
+            if (ch == u'"') {
+                if (pos_ >= buffer_.size() && !atEnd_) {
+                    --pos_;
+                    fill();
+                    ++pos_;
+                }
+                if (pos_ < buffer_.size() && buffer_[pos_] == u'"') {
+                    cell += u'"';
+                    ++pos_;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (ch == u'\n' || (ch == u'\r' && (pos_ >= buffer_.size() || buffer_[pos_] != u'\n')))
+                    ++line_;
+                cell += ch;
+            }
+            continue;
+        }
+        if (ch == separator_) {
+            record << cell;
+            cell.clear();
+            wasQuoted = false;
+        } else if (ch == u'"' && cell.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+            quoteLine = line_;
+        } else if (ch == u'\r' || ch == u'\n') {
+            if (ch == u'\r') {
+                if (pos_ >= buffer_.size() && !atEnd_) {
+                    fill();
+                }
+                if (pos_ < buffer_.size() && buffer_[pos_] == u'\n')
+                    ++pos_;
+            }
+            ++line_;
+            record << cell;
+            rowNumber = ++records_;
+            return true;
+        } else {
+            cell += ch;
+        }
+    }
+}
+
+Convention CsvSource::convention() const
+{
+    return separator_ == u',' ? Convention::DecimalPoint : Convention::DecimalComma;
+}
+
+double CsvSource::progress() const { return size_ > 0 ? double(bytesRead_) / double(size_) : 1.0; }
+
+} // namespace kel::batch

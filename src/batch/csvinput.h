@@ -1,0 +1,58 @@
+#pragma once
+
+#include "batch/tablesource.h"
+
+#include <QFile>
+#include <array>
+#include <memory>
+
+namespace kel::batch {
+
+enum class CsvEncoding { Utf8, Windows1250 };
+
+// A CSV table, streamed: UTF-8 with a byte-order mark or when the bytes are
+// valid UTF-8, else Windows-1250; the separator (";", "," or tab) found in
+// the header line; quoting as RFC 4180, line breaks inside quotes included.
+class CsvSource : public TableSource {
+public:
+    // Throws InputError when the file cannot be opened or read, or its
+    // bytes are not text of the encoding.
+    explicit CsvSource(const QString &path, std::optional<CsvEncoding> encoding = std::nullopt);
+
+    bool next(QStringList &record, qint64 &rowNumber) override;
+    Convention convention() const override;
+    double progress() const override;
+
+    CsvEncoding encoding() const { return encoding_; }
+    QChar separator() const { return separator_; }
+
+private:
+    [[noreturn]] void fail(const QString &what, qint64 line) const;
+    // Decodes the next chunk into buffer_; false at the end of the file.
+    bool fill();
+    // The physical line of a place in text about to be decoded.
+    qint64 lineOf(QStringView decodedBefore) const;
+
+    QString path_;
+    QFile file_;
+    CsvEncoding encoding_ = CsvEncoding::Utf8;
+    QChar separator_ = u';';
+    QByteArray utf8Carry_; // a UTF-8 sequence cut by the chunk's end
+    QString buffer_;
+    qsizetype pos_ = 0;
+    bool atEnd_ = false;
+    qint64 line_ = 1;      // the physical line the reader is on
+    qint64 records_ = 0;   // records handed out so far
+    qint64 bytesRead_ = 0;
+    qint64 size_ = 0;
+};
+
+// Whether bytes are valid UTF-8; when not, *badOffset is where the first
+// bad sequence starts (a sequence cut off by the end counts as bad).
+bool isValidUtf8(const char *data, qsizetype size, qsizetype *badOffset = nullptr);
+
+// Decodes Windows-1250; *badOffset gets the first byte the code page
+// leaves undefined, and the result is empty then.
+std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset = nullptr);
+
+} // namespace kel::batch

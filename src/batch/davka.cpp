@@ -1,0 +1,175 @@
+// kelvora-davka: a table of municipalities and scenarios computed through
+// Kelvora's models, from the command line.
+#include "batch/inputerror.h"
+#include "batch/run.h"
+#include "batch/terminal.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace kel::batch;
+
+namespace {
+
+const char *const helpText =
+    "Použití: kelvora-davka VSTUP.csv|VSTUP.xlsx -o VÝSTUP.xlsx [-o VÝSTUP.csv] [volby]\n"
+    "        kelvora-davka --vzor SOUBOR.xlsx|SOUBOR.csv\n"
+    "\n"
+    "Spočítá tabulku obcí a scénářů stejnými výpočty jako okna programu Kelvora:\n"
+    "množství BRKO a BRO, počty kontejnerů a sběrných nádob, náklady a návrh sběru.\n"
+    "Každý řádek dá tytéž řádky výpisu, jaké by zapsala okna, a chybný řádek se\n"
+    "ohlásí, aniž by se výpočet ostatních zastavil.\n"
+    "\n"
+    "Volby:\n"
+    "  -o, --vystup SOUBOR      zapíše výsledky; .xlsx (listy Výsledky, Souhrn,\n"
+    "                           Kontroly, Metodika) nebo .csv (středník,\n"
+    "                           desetinná čárka); lze zadat víckrát\n"
+    "  --vzor SOUBOR            zapíše vzor vstupní tabulky (.xlsx nebo .csv)\n"
+    "  --desetinna-carka        čísla ve vstupu mají desetinnou čárku\n"
+    "  --desetinna-tecka        čísla ve vstupu mají desetinnou tečku\n"
+    "                           (jinak: CSV se středníkem nebo tabulátorem má\n"
+    "                           čárku, CSV s čárkou tečku, XLSX čárku)\n"
+    "  --kodovani KÓDOVÁNÍ      kódování vstupního CSV: utf-8 nebo windows-1250\n"
+    "                           (jinak se pozná samo)\n"
+    "  --csv-kodovani KÓDOVÁNÍ  kódování výstupního CSV: utf-8 (s BOM, výchozí)\n"
+    "                           nebo windows-1250\n"
+    "  -h, --help               vypíše tuto nápovědu\n"
+    "\n"
+    "Návratový kód: 0 všechny řádky spočteny, 1 některé řádky mají chyby,\n"
+    "2 vstup nelze přečíst, výstup nelze zapsat nebo chybné volby.\n";
+
+void say(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usage(const QString &problem)
+{
+    say(stderr, QStringLiteral("kelvora-davka: ") + problem + QStringLiteral("\nNápověda: kelvora-davka --help\n"));
+    return 2;
+}
+
+std::optional<CsvEncoding> encodingNamed(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n == u"utf-8" || n == u"utf8")
+        return CsvEncoding::Utf8;
+    if (n == u"windows-1250" || n == u"cp1250" || n == u"1250")
+        return CsvEncoding::Windows1250;
+    return std::nullopt;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 2).replace(u'.', u',') + QStringLiteral(" s");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    prepareConsole();
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        // The batch window is not built yet: without it, the help.
+        say(stderr, QString::fromUtf8(helpText));
+        return 2;
+    }
+
+    QString input, templatePath;
+    QStringList outputs;
+    std::optional<Convention> convention;
+    std::optional<CsvEncoding> inputEncoding;
+    CsvEncoding outputEncoding = CsvEncoding::Utf8;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == u"-h" || a == u"--help" || a == u"/?") {
+            say(stdout, QString::fromUtf8(helpText));
+            return 0;
+        } else if (a == u"-o" || a == u"--vystup") {
+            if (!value(v))
+                return usage(QStringLiteral("za %1 chybí název souboru.").arg(a));
+            outputs << v;
+        } else if (a == u"--vzor") {
+            if (!value(templatePath))
+                return usage(QStringLiteral("za --vzor chybí název souboru."));
+        } else if (a == u"--desetinna-carka") {
+            convention = Convention::DecimalComma;
+        } else if (a == u"--desetinna-tecka") {
+            convention = Convention::DecimalPoint;
+        } else if (a == u"--kodovani" || a == u"--csv-kodovani") {
+            if (!value(v) || !encodingNamed(v))
+                return usage(QStringLiteral("za %1 patří utf-8 nebo windows-1250.").arg(a));
+            if (a == u"--kodovani")
+                inputEncoding = encodingNamed(v);
+            else
+                outputEncoding = *encodingNamed(v);
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            return usage(QStringLiteral("neznámá volba „%1“.").arg(a));
+        } else if (input.isEmpty()) {
+            input = a;
+        } else {
+            return usage(QStringLiteral("vstupní tabulka může být jen jedna („%1“ navíc).").arg(a));
+        }
+    }
+
+    try {
+        if (!templatePath.isEmpty()) {
+            writeTemplate(templatePath, outputEncoding);
+            say(stdout, QStringLiteral("Vzor tabulky zapsán do „%1“.\n").arg(templatePath));
+            if (input.isEmpty())
+                return 0;
+        }
+        if (input.isEmpty())
+            return usage(QStringLiteral("chybí vstupní tabulka."));
+        if (outputs.isEmpty())
+            return usage(QStringLiteral("chybí výstup (-o VÝSTUP.xlsx nebo -o VÝSTUP.csv)."));
+
+        std::vector<std::unique_ptr<ResultWriter>> owned;
+        std::vector<ResultWriter *> writers;
+        for (const QString &o : outputs) {
+            auto w = resultsFor(o, outputEncoding);
+            if (!w)
+                return usage(QStringLiteral("výstup „%1“ musí končit .xlsx nebo .csv.").arg(o));
+            writers.push_back(w.get());
+            owned.push_back(std::move(w));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool terminal = stderrIsTerminal();
+        qint64 shown = -1;
+        const auto progress = [&](qint64 rows, double fraction) {
+            if (terminal && clock.elapsed() / 200 != shown) {
+                shown = clock.elapsed() / 200;
+                say(stderr, QStringLiteral("\rZpracováno řádků: %1 (%2 %)").arg(rows).arg(int(fraction * 100)));
+            }
+            return true;
+        };
+        const std::unique_ptr<TableSource> source = openTable(input, convention, inputEncoding);
+        const RunReport report = runBatch(*source, input, writers, progress);
+        if (terminal && shown >= 0)
+            say(stderr, QStringLiteral("\r\033[K"));
+        say(stdout, QStringLiteral("Řádků: %1, spočteno: %2, s chybami: %3, čas: %4\n")
+                        .arg(report.rows)
+                        .arg(report.rowsComputed())
+                        .arg(report.rowsWithErrors)
+                        .arg(seconds(clock.elapsed())));
+        return report.rowsWithErrors > 0 ? 1 : 0;
+    } catch (const InputError &e) {
+        say(stderr, QStringLiteral("kelvora-davka: ") + e.message() + u'\n');
+        return 2;
+    }
+}

@@ -1,0 +1,526 @@
+#include "batch/output.h"
+
+#include "batch/inputerror.h"
+#include "advisor/advice.h"
+#include "brko/brko_model.h"
+#include "bro/bro_model.h"
+#include "common/failure.h"
+#include "common/win1250.h"
+#include "containers/containers_model.h"
+#include "shell/resultsfile.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace kel::batch {
+
+namespace {
+
+const QChar csvSeparator = u';';
+const QChar csvDecimal = u',';
+const QChar xlsxDecimal = u'.';
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(csvSeparator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// One results row as cells: text, or a figure.
+struct Cell {
+    QString text;
+    std::optional<Extended> number;
+};
+
+QList<Cell> resultCells(const InputRow &input, const RowResult &result)
+{
+    QList<Cell> cells;
+    cells.reserve(columnCount + figureCount + adviceCount + 2);
+    for (int c = 0; c < columnCount; ++c)
+        cells.append({input.cell(c), std::nullopt});
+    for (int f = 0; f < figureCount; ++f)
+        cells.append({QString(), result.figures[static_cast<std::size_t>(f)]});
+    for (int a = 0; a < adviceCount; ++a)
+        cells.append({result.advice ? (*result.advice)[static_cast<std::size_t>(a)] : QString(), std::nullopt});
+    cells.append({result.lines.join(u'\n'), std::nullopt});
+    cells.append({statusText(result), std::nullopt});
+    return cells;
+}
+
+class CsvWriter : public ResultWriter {
+public:
+    CsvWriter(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding)
+    {
+        if (encoding_ == CsvEncoding::Utf8)
+            bytes_ = QByteArrayLiteral("\xEF\xBB\xBF");
+        line(resultColumns());
+    }
+
+    void row(const InputRow &input, const RowResult &result) override
+    {
+        QStringList fields;
+        for (const Cell &c : resultCells(input, result))
+            fields << (c.number ? numberText(*c.number, csvDecimal) : c.text);
+        line(fields);
+    }
+
+    void finish(const QList<ScenarioTotals> &, const QList<Problem> &) override
+    {
+        writeFileAtomically(path_, bytes_);
+    }
+
+    void line(const QStringList &fields)
+    {
+        QString text;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i)
+                text += csvSeparator;
+            text += csvField(fields[i]);
+        }
+        text += QStringLiteral("\r\n");
+        bytes_ += encoding_ == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
+    }
+
+    QByteArray bytes() const { return bytes_; }
+
+private:
+    QString path_;
+    CsvEncoding encoding_;
+    QByteArray bytes_;
+};
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+// Text for an XML element: escaped, with the characters XML cannot hold
+// written the way spreadsheets write them (_xHHHH_).
+QString xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        switch (u) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+                out += QStringLiteral("_x%1_").arg(uint(u), 4, 16, QChar(u'0')).toUpper().replace(u'X', u'x');
+            else
+                out += ch;
+        }
+    }
+    return out;
+}
+
+// One sheet's XML, written row by row into its zip entry.
+class SheetWriter {
+public:
+    SheetWriter(ZipWriter &zip, int index, const std::vector<int> &widths = {}) : zip_(zip)
+    {
+        zip_.begin(QStringLiteral("xl/worksheets/sheet%1.xml").arg(index));
+        QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                      "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+                                      "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>");
+        if (!widths.empty()) {
+            head += QStringLiteral("<cols>");
+            for (std::size_t i = 0; i < widths.size(); ++i)
+                head += QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"%2\" customWidth=\"1\"/>")
+                            .arg(i + 1)
+                            .arg(widths[i]);
+            head += QStringLiteral("</cols>");
+        }
+        head += QStringLiteral("<sheetData>");
+        put(head);
+    }
+
+    void row(const QList<Cell> &cells)
+    {
+        ++row_;
+        QString xml = QStringLiteral("<row r=\"%1\">").arg(row_);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const Cell &c = cells[i];
+            const QString ref = columnLetters(int(i)) + QString::number(row_);
+            if (c.number && std::isfinite(*c.number)) {
+                xml += QStringLiteral("<c r=\"") + ref + QStringLiteral("\"><v>") + numberText(*c.number, xlsxDecimal)
+                       + QStringLiteral("</v></c>");
+            } else {
+                const QString text = c.number ? numberText(*c.number, xlsxDecimal) : c.text;
+                if (text.isEmpty())
+                    continue;
+                xml += QStringLiteral("<c r=\"") + ref + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                       + xmlText(text) + QStringLiteral("</t></is></c>");
+            }
+        }
+        xml += QStringLiteral("</row>");
+        put(xml);
+    }
+
+    void texts(const QStringList &texts)
+    {
+        QList<Cell> cells;
+        for (const QString &t : texts)
+            cells.append({t, std::nullopt});
+        row(cells);
+    }
+
+    void end()
+    {
+        put(QStringLiteral("</sheetData></worksheet>"));
+        zip_.end();
+    }
+
+private:
+    void put(const QString &xml) { zip_.write(xml.toUtf8()); }
+
+    ZipWriter &zip_;
+    int row_ = 0;
+};
+
+const QStringList &sheetNames()
+{
+    static const QStringList names{QStringLiteral("Výsledky"), QStringLiteral("Souhrn"), QStringLiteral("Kontroly"),
+                                   QStringLiteral("Metodika")};
+    return names;
+}
+
+// The parts every workbook needs besides its sheets.
+void writeWorkbookParts(ZipWriter &zip, const QStringList &sheets)
+{
+    QString types = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+    QString workbook = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>");
+    QString rels = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const int n = int(i) + 1;
+        types += QStringLiteral("<Override PartName=\"/xl/worksheets/sheet%1.xml\" "
+                                "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>")
+                     .arg(n);
+        workbook += QStringLiteral("<sheet name=\"") + xmlText(sheets[i])
+                    + QStringLiteral("\" sheetId=\"%1\" r:id=\"rId%1\"/>").arg(n);
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" "
+                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                               "Target=\"worksheets/sheet%1.xml\"/>")
+                    .arg(n);
+    }
+    types += QStringLiteral("</Types>");
+    workbook += QStringLiteral("</sheets></workbook>");
+    rels += QStringLiteral("<Relationship Id=\"rId%1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                           "Target=\"styles.xml\"/></Relationships>")
+                .arg(sheets.size() + 1);
+    const QString rootRels = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>");
+    // General number format only: a figure shows the digits it holds.
+    const QString styles = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+        "</styleSheet>");
+    const auto put = [&zip](const QString &name, const QString &xml) {
+        zip.begin(name);
+        zip.write(xml.toUtf8());
+        zip.end();
+    };
+    put(QStringLiteral("[Content_Types].xml"), types);
+    put(QStringLiteral("_rels/.rels"), rootRels);
+    put(QStringLiteral("xl/workbook.xml"), workbook);
+    put(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+    put(QStringLiteral("xl/styles.xml"), styles);
+}
+
+Cell number(Extended v) { return {QString(), v}; }
+Cell text(const QString &t) { return {t, std::nullopt}; }
+
+void methodSheet(SheetWriter &sheet)
+{
+    sheet.texts({QStringLiteral("Modul"), QStringLiteral("Koeficient"), QStringLiteral("Hodnota"),
+                 QStringLiteral("Jednotka")});
+    const QString brko = QStringLiteral("BRKO");
+    const auto add = [&sheet](const QString &module, const QString &what, Extended value, const QString &unit) {
+        sheet.row({text(module), text(what), number(value), text(unit)});
+    };
+    add(brko, QStringLiteral("Odpad obyvatele skupiny C, první období"), brko::rateCPeriodA, QStringLiteral("kg"));
+    add(brko, QStringLiteral("Odpad obyvatele skupiny C, druhé období"), brko::rateCPeriodB, QStringLiteral("kg"));
+    add(brko, QStringLiteral("Odpad obyvatele skupiny P, první období"), brko::ratePPeriodA, QStringLiteral("kg"));
+    add(brko, QStringLiteral("Odpad obyvatele skupiny P, druhé období"), brko::ratePPeriodB, QStringLiteral("kg"));
+    add(brko, QStringLiteral("Délka prvního období"), brko::periodAFactor, QStringLiteral("týdnů"));
+    add(brko, QStringLiteral("Délka druhého období"), brko::periodBFactor, QStringLiteral("týdnů"));
+    add(brko, QStringLiteral("Biologicky rozložitelný podíl, skupina C"), brko::bioShareC, QString());
+    add(brko, QStringLiteral("Biologicky rozložitelný podíl, skupina P"), brko::bioShareP, QString());
+    add(brko, QStringLiteral("Výtěžnost"), brko::yieldPercent, QStringLiteral("%"));
+    add(brko, QStringLiteral("Objemová hmotnost"), brko::densityKgPerM3, QStringLiteral("kg/m3"));
+    const QString bro = QStringLiteral("BRO");
+    const auto range = [&sheet, &bro](const QString &what, const YieldRange &r) {
+        sheet.row({text(bro), text(QStringLiteral("Doporučená výnosnost: ") + what), number(r.low), number(r.high),
+                   text(QStringLiteral("t/ha/rok"))});
+    };
+    range(QStringLiteral("zahrady"), gardenYield);
+    range(QStringLiteral("parky"), parkYield);
+    range(QStringLiteral("hřiště"), playgroundYield);
+    range(QStringLiteral("louky"), meadowYield);
+    range(QStringLiteral("pastviny"), pastureYield);
+    range(QStringLiteral("rekreační a ostatní plochy"), otherAreaYield);
+    const QString vessels = QStringLiteral("Počet nádob");
+    add(vessels, QStringLiteral("Hmotnost odpadu v kontejneru"), containerDensity, QStringLiteral("t/m3"));
+    add(vessels, QStringLiteral("Hmotnost odpadu ve sběrné nádobě"), binDensity, QStringLiteral("t/m3"));
+    add(vessels, QStringLiteral("Litrů v krychlovém metru"), litresPerCubicMetre, QStringLiteral("l/m3"));
+}
+
+class XlsxWriter : public ResultWriter {
+public:
+    explicit XlsxWriter(const QString &path) : path_(path)
+    {
+        // The results sheet first, so its rows go straight into the zip.
+        std::vector<int> widths;
+        for (const QString &c : resultColumns())
+            widths.push_back(std::max(10, int(c.size()) + 2));
+        results_ = std::make_unique<SheetWriter>(zip_, 1, widths);
+        results_->texts(resultColumns());
+    }
+
+    void row(const InputRow &input, const RowResult &result) override { results_->row(resultCells(input, result)); }
+
+    void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) override
+    {
+        results_->end();
+
+        SheetWriter summary(zip_, 2, {24, 40, 20, 20, 20, 12});
+        summary.texts({QStringLiteral("scenar"), QStringLiteral("ukazatel"), QStringLiteral("soucet"),
+                       QStringLiteral("vychozi"), QStringLiteral("rozdil"), QStringLiteral("radku")});
+        const ScenarioTotals *base = nullptr;
+        for (const ScenarioTotals &t : totals)
+            if (t.scenario == defaultScenario)
+                base = &t;
+        for (const ScenarioTotals &t : totals)
+            for (int f = 0; f < figureCount; ++f) {
+                const std::optional<Extended> diff = differenceToDefault(t, totals, f);
+                summary.row({text(t.scenario), text(figureTitle(f)),
+                             t.has(f) ? number(t.sum(f)) : text(QString()),
+                             base && base->has(f) ? number(base->sum(f)) : text(QString()),
+                             diff ? number(*diff) : text(QString()),
+                             number(static_cast<Extended>(t.counts[static_cast<std::size_t>(f)]))});
+            }
+        summary.end();
+
+        SheetWriter checks(zip_, 3, {8, 10, 20, 24, 80});
+        checks.texts({QStringLiteral("radek"), QStringLiteral("druh"), QStringLiteral("sloupec"),
+                      QStringLiteral("text_bunky"), QStringLiteral("zprava")});
+        for (const Problem &p : problems)
+            checks.row({number(static_cast<Extended>(p.row)),
+                        text(p.kind == Problem::Error ? QStringLiteral("chyba") : QStringLiteral("varování")),
+                        text(p.column), text(p.cell), text(p.message)});
+        checks.end();
+
+        SheetWriter method(zip_, 4, {14, 48, 12, 12, 12});
+        methodSheet(method);
+        method.end();
+
+        writeWorkbookParts(zip_, sheetNames());
+        writeFileAtomically(path_, zip_.finish());
+    }
+
+private:
+    QString path_;
+    ZipWriter zip_;
+    std::unique_ptr<SheetWriter> results_;
+};
+
+bool hasSuffix(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
+}
+
+// The template's two worked rows: one municipality, its default scenario
+// and a variant, every module and every link word.
+QList<std::array<QString, columnCount>> templateRows(QChar decimal)
+{
+    const auto d = [decimal](const char *text) { return QString::fromLatin1(text).replace(u'.', decimal); };
+    std::array<QString, columnCount> a, b;
+    a[kod_obce] = QStringLiteral("500011");
+    a[obec] = QStringLiteral("Horní Ves");
+    a[obyvatel] = QStringLiteral("1000");
+    a[obyvatel_c] = QStringLiteral("600");
+    a[obyvatel_p] = QStringLiteral("400");
+    a[zahrady_ha] = d("1.5");
+    a[zahrady_t_ha] = QStringLiteral("8");
+    a[parky_ha] = d("0.75");
+    a[parky_t_ha] = d("12.5");
+    a[drevni_hmota_t] = QStringLiteral("3");
+    a[verejna_zelen_t] = d("0.2");
+    a[ostatni_hmota_t] = QStringLiteral("1");
+    a[kontejner_m3] = QStringLiteral("14");
+    a[kontejner_svozu] = QStringLiteral("12");
+    a[kontejner_t] = linkBro;
+    a[nadoba_l] = QStringLiteral("120");
+    a[nadoba_svozu] = QStringLiteral("52");
+    a[nadoba_t] = linkBrko;
+    a[druh_bioodpadu] = QStringLiteral("BRO ze zahrad");
+    a[nadoby_ks] = linkCount;
+    a[cena_nadoby_kc] = QStringLiteral("500");
+    a[kontejnery_ks] = linkCount;
+    a[cena_kontejneru_kc] = QStringLiteral("20000");
+    a[km] = QStringLiteral("100");
+    a[cena_km_kc] = QStringLiteral("25");
+    b = a;
+    b[scenar] = QStringLiteral("varianta A");
+    b[nadoba_l] = QStringLiteral("240");
+    b[nadoba_svozu] = QStringLiteral("26");
+    b[druh_bioodpadu] = QStringLiteral("BRO z obce");
+    b[km] = QStringLiteral("80");
+    return {a, b};
+}
+
+QString wasteKindsText() { return wasteKinds().join(QStringLiteral(", ")); }
+
+QList<QStringList> allowedWords()
+{
+    return {
+        {QStringLiteral("sloupec"), QStringLiteral("povolená slova"), QStringLiteral("význam")},
+        {columnId(kontejner_t) + QStringLiteral(", ") + columnId(nadoba_t), linkBrko,
+         QStringLiteral("množství z výsledku BRKO tohoto řádku, jak je vypsáno")},
+        {columnId(kontejner_t) + QStringLiteral(", ") + columnId(nadoba_t), linkBro,
+         QStringLiteral("množství z výsledku BRO tohoto řádku, jak je vypsáno")},
+        {columnId(nadoby_ks), linkCount, QStringLiteral("počet sběrných nádob vypočtený v tomto řádku")},
+        {columnId(kontejnery_ks), linkCount, QStringLiteral("počet kontejnerů vypočtený v tomto řádku")},
+        {columnId(druh_bioodpadu), wasteKindsText(), QStringLiteral("položka seznamu druhů bioodpadu")},
+        {columnId(scenar), QString(), QStringLiteral("prázdné znamená „") + defaultScenario + QStringLiteral("“")},
+    };
+}
+
+} // namespace
+
+QStringList resultColumns()
+{
+    QStringList names;
+    for (int c = 0; c < columnCount; ++c)
+        names << columnId(c);
+    for (int f = 0; f < figureCount; ++f)
+        names << figureId(f);
+    for (int a = 0; a < adviceCount; ++a)
+        names << adviceId(a);
+    names << QStringLiteral("vypis") << QStringLiteral("stav");
+    return names;
+}
+
+QString statusText(const RowResult &result)
+{
+    if (result.hasErrors())
+        return QStringLiteral("chyba");
+    if (!result.problems.isEmpty())
+        return QStringLiteral("varování");
+    if (result.lines.isEmpty() && !result.advice)
+        return QStringLiteral("nic k výpočtu");
+    return QStringLiteral("v pořádku");
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    try {
+        saveFileBytes(path, bytes);
+    } catch (const Failure &f) {
+        throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ nelze zapsat: ") + f.text());
+    }
+}
+
+std::unique_ptr<ResultWriter> csvResults(const QString &path, CsvEncoding encoding)
+{
+    return std::make_unique<CsvWriter>(path, encoding);
+}
+
+std::unique_ptr<ResultWriter> xlsxResults(const QString &path) { return std::make_unique<XlsxWriter>(path); }
+
+std::unique_ptr<ResultWriter> resultsFor(const QString &path, CsvEncoding csvEncoding)
+{
+    if (hasSuffix(path, QStringLiteral("xlsx")))
+        return xlsxResults(path);
+    if (hasSuffix(path, QStringLiteral("csv")))
+        return csvResults(path, csvEncoding);
+    return nullptr;
+}
+
+void writeTemplate(const QString &path, CsvEncoding csvEncoding)
+{
+    QStringList header;
+    for (int c = 0; c < columnCount; ++c)
+        header << columnId(c);
+    if (hasSuffix(path, QStringLiteral("csv"))) {
+        QByteArray bytes = csvEncoding == CsvEncoding::Utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+        const auto line = [&](const QStringList &fields) {
+            QString text;
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                text += (i ? QString(csvSeparator) : QString()) + csvField(fields[i]);
+            text += QStringLiteral("\r\n");
+            bytes += csvEncoding == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
+        };
+        line(header);
+        for (const auto &row : templateRows(csvDecimal))
+            line(QStringList(row.begin(), row.end()));
+        writeFileAtomically(path, bytes);
+        return;
+    }
+    if (!hasSuffix(path, QStringLiteral("xlsx")))
+        throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“: vzor umím zapsat jen jako .xlsx nebo .csv."));
+    ZipWriter zip;
+    {
+        std::vector<int> widths;
+        for (const QString &c : header)
+            widths.push_back(std::max(10, int(c.size()) + 2));
+        SheetWriter sheet(zip, 1, widths);
+        sheet.texts(header);
+        // Figures as texts with the decimal comma, as a Czech planner types them.
+        for (const auto &row : templateRows(csvDecimal))
+            sheet.texts(QStringList(row.begin(), row.end()));
+        sheet.end();
+    }
+    {
+        SheetWriter words(zip, 2, {30, 60, 60});
+        for (const QStringList &r : allowedWords())
+            words.texts(r);
+        words.end();
+    }
+    writeWorkbookParts(zip, {QStringLiteral("Obce"), QStringLiteral("Povolená slova")});
+    writeFileAtomically(path, zip.finish());
+}
+
+} // namespace kel::batch

@@ -1,0 +1,10 @@
+#include "batch/terminal.h"
+
+#include <unistd.h>
+
+namespace kel::batch {
+
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+void prepareConsole() {}
+
+} // namespace kel::batch

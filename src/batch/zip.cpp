@@ -1,0 +1,236 @@
+#include "batch/zip.h"
+
+#include "batch/inputerror.h"
+
+#include <unzip.h>
+#include <zip.h>
+
+#include <QDateTime>
+#include <cstring>
+
+namespace kel::batch {
+
+namespace {
+
+// minizip's file calls over a QIODevice, so any path the system takes
+// (Czech letters on Windows too) opens the same way; the "file name" given
+// to minizip is the device itself.
+voidpf ZCALLBACK deviceOpen(voidpf, const void *device, int) { return const_cast<void *>(device); }
+
+uLong ZCALLBACK deviceRead(voidpf, voidpf stream, void *buf, uLong size)
+{
+    const qint64 n = static_cast<QIODevice *>(stream)->read(static_cast<char *>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+
+uLong ZCALLBACK deviceWrite(voidpf, voidpf stream, const void *buf, uLong size)
+{
+    const qint64 n = static_cast<QIODevice *>(stream)->write(static_cast<const char *>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+
+ZPOS64_T ZCALLBACK deviceTell(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QIODevice *>(stream)->pos()); }
+
+long ZCALLBACK deviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *device = static_cast<QIODevice *>(stream);
+    qint64 target = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        target += device->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        target += device->size();
+    return device->seek(target) ? 0 : -1;
+}
+
+int ZCALLBACK deviceClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK deviceError(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def deviceFunctions()
+{
+    zlib_filefunc64_def f{};
+    f.zopen64_file = deviceOpen;
+    f.zread_file = deviceRead;
+    f.zwrite_file = deviceWrite;
+    f.ztell64_file = deviceTell;
+    f.zseek64_file = deviceSeek;
+    f.zclose_file = deviceClose;
+    f.zerror_file = deviceError;
+    return f;
+}
+
+} // namespace
+
+ZipReader::ZipReader(const QString &path, qint64 entryLimit) : path_(path), file_(path), limit_(entryLimit)
+{
+    if (!file_.open(QIODevice::ReadOnly))
+        throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: ")
+                         + file_.errorString());
+    zlib_filefunc64_def f = deviceFunctions();
+    zip_ = unzOpen2_64(static_cast<QIODevice *>(&file_), &f);
+    if (!zip_)
+        fail(QStringLiteral("není to soubor XLSX (není to archiv zip, nebo je zkrácený)."));
+}
+
+ZipReader::~ZipReader()
+{
+    if (zip_)
+        unzClose(static_cast<unzFile>(zip_));
+}
+
+void ZipReader::fail(const QString &what) const
+{
+    throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“: ") + what);
+}
+
+bool ZipReader::has(const QString &name)
+{
+    return unzLocateFile(static_cast<unzFile>(zip_), name.toUtf8().constData(), 1) == UNZ_OK;
+}
+
+void ZipReader::open(const QString &name)
+{
+    auto *z = static_cast<unzFile>(zip_);
+    if (unzLocateFile(z, name.toUtf8().constData(), 1) != UNZ_OK)
+        fail(QStringLiteral("v archivu chybí část ") + name + u'.');
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        fail(QStringLiteral("část ") + name + QStringLiteral(" archivu je poškozená."));
+    entry_ = name;
+    if (qint64(info.uncompressed_size) > limit_ || info.uncompressed_size > (ZPOS64_T(1) << 62))
+        fail(tooBig());
+    if (unzOpenCurrentFile(z) != UNZ_OK)
+        fail(QStringLiteral("část ") + name + QStringLiteral(" archivu nelze rozbalit."));
+    entryOpen_ = true;
+    entrySize_ = qint64(info.uncompressed_size);
+    done_ = 0;
+}
+
+QString ZipReader::tooBig() const
+{
+    return QStringLiteral("část ") + entry_ + QStringLiteral(" by se rozbalila na víc než ")
+           + QString::number(limit_ >> 20) + QStringLiteral(" MB; takový soubor se nečte (zip bomba?).");
+}
+
+QByteArray ZipReader::readSome()
+{
+    auto *z = static_cast<unzFile>(zip_);
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    const int n = unzReadCurrentFile(z, buffer.data(), unsigned(buffer.size()));
+    if (n < 0) {
+        close();
+        fail(QStringLiteral("část ") + entry_ + QStringLiteral(" archivu je poškozená nebo zkrácená."));
+    }
+    // The declared size may lie; the limit holds for what comes out.
+    done_ += n;
+    if (done_ > limit_) {
+        close();
+        fail(tooBig());
+    }
+    buffer.truncate(n);
+    return buffer;
+}
+
+void ZipReader::close()
+{
+    if (!entryOpen_)
+        return;
+    entryOpen_ = false;
+    const bool whole = done_ >= entrySize_;
+    if (unzCloseCurrentFile(static_cast<unzFile>(zip_)) != UNZ_OK && whole)
+        fail(QStringLiteral("část ") + entry_
+             + QStringLiteral(" archivu je poškozená (nesouhlasí kontrolní součet)."));
+}
+
+void ZipReader::read(const QString &name, const std::function<bool(QByteArrayView)> &sink)
+{
+    open(name);
+    while (true) {
+        const QByteArray piece = readSome();
+        if (piece.isEmpty() || !sink(piece))
+            break;
+    }
+    close();
+}
+
+QByteArray ZipReader::readAll(const QString &name)
+{
+    QByteArray all;
+    read(name, [&](QByteArrayView bytes) {
+        all.append(bytes);
+        return true;
+    });
+    return all;
+}
+
+struct ZipWriter::Buffer {
+    QByteArray bytes;
+    class Device : public QIODevice {
+    public:
+        explicit Device(QByteArray &b) : bytes_(b) { open(QIODevice::ReadWrite); }
+        qint64 size() const override { return bytes_.size(); }
+        bool seek(qint64 pos) override { return pos <= bytes_.size() && QIODevice::seek(pos); }
+
+    protected:
+        qint64 readData(char *data, qint64 max) override
+        {
+            const qint64 n = std::min(max, qint64(bytes_.size()) - pos());
+            std::memcpy(data, bytes_.constData() + pos(), size_t(n));
+            return n;
+        }
+        qint64 writeData(const char *data, qint64 len) override
+        {
+            const qint64 at = pos();
+            if (at + len > bytes_.size())
+                bytes_.resize(at + len);
+            std::memcpy(bytes_.data() + at, data, size_t(len));
+            return len;
+        }
+
+    private:
+        QByteArray &bytes_;
+    };
+    Device device{bytes};
+};
+
+ZipWriter::ZipWriter() : buffer_(new Buffer)
+{
+    zlib_filefunc64_def f = deviceFunctions();
+    zip_ = zipOpen2_64(static_cast<QIODevice *>(&buffer_->device), APPEND_STATUS_CREATE, nullptr, &f);
+}
+
+ZipWriter::~ZipWriter()
+{
+    if (zip_)
+        zipClose(static_cast<zipFile>(zip_), nullptr);
+    delete buffer_;
+}
+
+void ZipWriter::begin(const QString &name)
+{
+    zip_fileinfo info{};
+    const QDateTime now = QDateTime::currentDateTime();
+    info.tmz_date.tm_year = uInt(now.date().year());
+    info.tmz_date.tm_mon = uInt(now.date().month() - 1);
+    info.tmz_date.tm_mday = uInt(now.date().day());
+    info.tmz_date.tm_hour = uInt(now.time().hour());
+    info.tmz_date.tm_min = uInt(now.time().minute());
+    info.tmz_date.tm_sec = uInt(now.time().second());
+    zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                          nullptr, Z_DEFLATED, 6, 0);
+}
+
+void ZipWriter::write(QByteArrayView bytes)
+{
+    zipWriteInFileInZip(static_cast<zipFile>(zip_), bytes.data(), unsigned(bytes.size()));
+}
+
+void ZipWriter::end() { zipCloseFileInZip(static_cast<zipFile>(zip_)); }
+
+QByteArray ZipWriter::finish()
+{
+    zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    return buffer_->bytes;
+}
+
+} // namespace kel::batch

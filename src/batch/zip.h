@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <functional>
+
+namespace kel::batch {
+
+// How far one entry may inflate: a spreadsheet of a country's rows stays far
+// below it, a zip bomb does not.
+inline constexpr qint64 defaultEntryLimit = qint64(1) << 30;
+
+// Reads entries of a zip file. Throws InputError naming the file when it is
+// no zip, an entry is damaged or inflates past the limit.
+class ZipReader {
+public:
+    explicit ZipReader(const QString &path, qint64 entryLimit = defaultEntryLimit);
+    ~ZipReader();
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    bool has(const QString &name);
+    // Hands the entry's bytes to sink piece by piece; sink returns false to
+    // stop early.
+    void read(const QString &name, const std::function<bool(QByteArrayView)> &sink);
+    QByteArray readAll(const QString &name);
+    // The same, pulled: open an entry, take pieces until an empty one,
+    // close it (which checks its checksum).
+    void open(const QString &name);
+    QByteArray readSome();
+    void close();
+    // Inflated so far of the entry being read, and its declared size.
+    qint64 entryProgress() const { return done_; }
+    qint64 entrySize() const { return entrySize_; }
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+    QString tooBig() const;
+
+    QString path_;
+    QFile file_;
+    void *zip_ = nullptr;
+    qint64 limit_;
+    qint64 done_ = 0;
+    qint64 entrySize_ = 0;
+    QString entry_;
+    bool entryOpen_ = false;
+};
+
+// Writes a zip into memory, entry after entry, each deflated.
+class ZipWriter {
+public:
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    void begin(const QString &name);
+    void write(QByteArrayView bytes);
+    void end();
+    // Closes the archive and gives its bytes.
+    QByteArray finish();
+
+private:
+    struct Buffer;
+    Buffer *buffer_;
+    void *zip_ = nullptr;
+};
+
+} // namespace kel::batch
