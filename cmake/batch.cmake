@@ -28,28 +28,30 @@ set(KELVORA_BATCH_SOURCES
   src/batch/xlsxinput.cpp src/batch/xlsxinput.h
   src/batch/zip.cpp src/batch/zip.h)
 add_library(kelvora_batch STATIC ${KELVORA_BATCH_SOURCES})
-target_link_libraries(kelvora_batch PUBLIC kelvora_core PRIVATE kelvora_minizip)
+# The models and the atomic saves only: the command line has no GUI.
+target_link_libraries(kelvora_batch PUBLIC kelvora_model kelvora_files PRIVATE kelvora_minizip)
+kelvora_forbid_gui_links(kelvora_batch)
 target_compile_options(kelvora_batch PRIVATE -Wall -Wextra)
 
-if(WIN32)
-  set(KELVORA_BATCH_TERMINAL src/batch/terminal_windows.cpp)
-else()
-  set(KELVORA_BATCH_TERMINAL src/batch/terminal_posix.cpp)
-endif()
+set(KELVORA_BATCH_TERMINAL_POSIX src/batch/terminal_posix.cpp)
+set(KELVORA_BATCH_TERMINAL_WINDOWS src/batch/terminal_windows.cpp)
+set(KELVORA_BATCH_TERMINAL ${KELVORA_BATCH_TERMINAL_${KELVORA_PLATFORM}})
 add_executable(kelvora-davka src/batch/davka.cpp src/batch/terminal.h ${KELVORA_BATCH_TERMINAL})
 target_link_libraries(kelvora-davka PRIVATE kelvora_batch)
+kelvora_forbid_gui_links(kelvora-davka)
 target_compile_options(kelvora-davka PRIVATE -Wall -Wextra)
 install(TARGETS kelvora-davka RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(KELVORA_BUILD_TESTS)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
   foreach(name engine files)
-    add_executable(batch_${name} tests/batch/batch_${name}.cpp)
-    target_link_libraries(batch_${name} PRIVATE kelvora_batch Qt6::Test)
-    target_compile_definitions(batch_${name} PRIVATE
+    set(target batch_tst_${name})
+    add_executable(${target} tests/batch/tst_${name}.cpp)
+    target_link_libraries(${target} PRIVATE kelvora_batch kelvora_modeltestsupport)
+    target_compile_definitions(${target} PRIVATE
       "KELVORA_BATCH_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/fixtures\"")
-    add_test(NAME batch_${name} COMMAND batch_${name})
-    set_tests_properties(batch_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+    kelvora_forbid_gui_links(${target})
   endforeach()
   if(NOT WIN32)
     # The command line and the files in a real spreadsheet program.

@@ -5,7 +5,6 @@
 #include "brko/brko_model.h"
 #include "bro/bro_model.h"
 #include "common/arith.h"
-#include "common/dialogs.h"
 #include "common/failure.h"
 #include "containers/containers_model.h"
 #include "economy/economy_model.h"

@@ -24,4 +24,14 @@ inline const QString invalidOperation = QStringLiteral("Invalid floating point o
 inline const QString overflow = QStringLiteral("Floating point overflow");
 } // namespace failure_text
 
+// The failure text as the error box shows it: with a period added when the
+// code of its last character is greater than that of ".". Whatever reports
+// a failure (the box, the batch) reports it in these words.
+inline QString errorBoxText(const QString &failureText)
+{
+    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
+        return failureText + u'.';
+    return failureText;
+}
+
 } // namespace kel

@@ -133,11 +133,4 @@ void showError(const QString &failureText)
     runBox(QMessageBox::Critical, text);
 }
 
-QString errorBoxText(const QString &failureText)
-{
-    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
-        return failureText + u'.';
-    return failureText;
-}
-
 } // namespace kel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/failure.h" // errorBoxText
+
 #include <QString>
 #include <functional>
 
@@ -24,10 +26,6 @@ void showMessage(const QString &text);
 // The modal error box: caption "Kelvora", stop icon, one OK, the failure text
 // after errorBoxText().
 void showError(const QString &failureText);
-
-// The failure text with a period added when the code of its last character
-// is greater than that of ".".
-QString errorBoxText(const QString &failureText);
 
 // The caption of every box, and the application's title.
 inline const QString applicationTitle = QStringLiteral("Kelvora");

@@ -397,4 +397,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BatchEngine)
-#include "batch_engine.moc"
+#include "tst_engine.moc"
