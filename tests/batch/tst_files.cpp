@@ -1,0 +1,390 @@
+// The batch's files: CSV in its encodings, separators and quoting; XLSX
+// as spreadsheets write it; bad files refused with the file and the place;
+// results and template written atomically.
+#include "batch/csvinput.h"
+#include "batch/inputerror.h"
+#include "batch/output.h"
+#include "batch/run.h"
+#include "batch/xlsxinput.h"
+#include "batch/zip.h"
+#include "modelsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kel::batch;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QStringList> readAll(TableSource &source, QList<qint64> *numbers = nullptr)
+{
+    QList<QStringList> records;
+    QStringList r;
+    qint64 n = 0;
+    while (source.next(r, n)) {
+        records << r;
+        if (numbers)
+            *numbers << n;
+    }
+    return records;
+}
+
+QString inputErrorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const InputError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// An XLSX made part by part, for what our writer never writes.
+QByteArray workbook(const QString &sheetXml, const QString &sharedXml = {}, const QString &sheetName = u"Obce"_s)
+{
+    ZipWriter zip;
+    const auto put = [&](const QString &name, const QString &xml) {
+        zip.begin(name);
+        zip.write(xml.toUtf8());
+        zip.end();
+    };
+    put(u"xl/workbook.xml"_s,
+        u"<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"Pomoc\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\""_s
+            + sheetName + u"\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"_s);
+    put(u"xl/_rels/workbook.xml.rels"_s,
+        u"<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" Type=\"ws\"/>"
+        "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\" Type=\"ws\"/></Relationships>"_s);
+    put(u"xl/worksheets/sheet1.xml"_s,
+        u"<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>pomoc</t></is></c></row>"
+        "</sheetData></worksheet>"_s);
+    put(u"xl/worksheets/sheet2.xml"_s, sheetXml);
+    if (!sharedXml.isEmpty())
+        put(u"xl/sharedStrings.xml"_s, sharedXml);
+    return zip.finish();
+}
+
+} // namespace
+
+class BatchFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        kel::test::writeFile(path(name), bytes);
+        return path(name);
+    }
+
+private slots:
+    void csvForms_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QStringList>>("records");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<int>("convention");
+
+        const int utf8 = int(CsvEncoding::Utf8), cp1250 = int(CsvEncoding::Windows1250);
+        const int comma = int(Convention::DecimalComma), point = int(Convention::DecimalPoint);
+        QTest::newRow("UTF-8 with BOM, semicolons, CR LF")
+            << QByteArray("\xEF\xBB\xBF" "obec;km\r\nHorn\xC3\xAD Ves;1,5\r\n")
+            << QList<QStringList>{{u"obec"_s, u"km"_s}, {u"Horní Ves"_s, u"1,5"_s}} << utf8 << QChar(u';') << comma;
+        QTest::newRow("UTF-8 without BOM, commas, decimal point")
+            << QByteArray("obec,km\n\xC5\xBD\xC4\x8F\xC3\xA1r,1.5\n")
+            << QList<QStringList>{{u"obec"_s, u"km"_s}, {u"Žďár"_s, u"1.5"_s}} << utf8 << QChar(u',') << point;
+        QTest::newRow("Windows-1250, tabs")
+            << QByteArray("obec\tkm\r\n\x8E\xEF\xE1r\t2\r\n")
+            << QList<QStringList>{{u"obec"_s, u"km"_s}, {u"Žďár"_s, u"2"_s}} << cp1250 << QChar(u'\t') << comma;
+        QTest::newRow("quotes with separators, doubled quotes and line breaks")
+            << QByteArray("obec;scenar\r\n\"A; B\";\"say \"\"hi\"\"\"\r\n\"line\r\nbreak\";x\r\n")
+            << QList<QStringList>{{u"obec"_s, u"scenar"_s}, {u"A; B"_s, u"say \"hi\""_s}, {u"line\r\nbreak"_s, u"x"_s}}
+            << utf8 << QChar(u';') << comma;
+        QTest::newRow("no final line break, empty cells")
+            << QByteArray("obec;km;x\n;;\nA;;1")
+            << QList<QStringList>{{u"obec"_s, u"km"_s, u"x"_s}, {u""_s, u""_s, u""_s}, {u"A"_s, u""_s, u"1"_s}} << utf8
+            << QChar(u';') << comma;
+        QTest::newRow("CR alone ends a line") << QByteArray("obec;km\rA;1\r")
+                                              << QList<QStringList>{{u"obec"_s, u"km"_s}, {u"A"_s, u"1"_s}} << utf8
+                                              << QChar(u';') << comma;
+        QTest::newRow("one column") << QByteArray("obec\nA\n") << QList<QStringList>{{u"obec"_s}, {u"A"_s}} << utf8
+                                    << QChar(u';') << comma;
+    }
+
+    void csvForms()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QStringList>, records);
+        QFETCH(int, encoding);
+        QFETCH(QChar, separator);
+        QFETCH(int, convention);
+        CsvSource source(write(u"in.csv"_s, bytes));
+        QCOMPARE(int(source.encoding()), encoding);
+        QCOMPARE(source.separator(), separator);
+        QCOMPARE(int(source.convention()), convention);
+        QCOMPARE(readAll(source), records);
+    }
+
+    void csvAcrossChunks()
+    {
+        // Records and a UTF-8 letter cut by the reader's 1 MB chunks, and a
+        // 1 MB cell.
+        QByteArray bytes = "obec;km\n";
+        while (bytes.size() < (1 << 20) - 1)
+            bytes += "\xC5\xBD;1\n";
+        const QByteArray big(1 << 20, 'x');
+        bytes += "\"" + big + "\";2\n";
+        CsvSource source(write(u"big.csv"_s, bytes));
+        QCOMPARE(source.encoding(), CsvEncoding::Utf8);
+        QList<qint64> numbers;
+        const QList<QStringList> records = readAll(source, &numbers);
+        QCOMPARE(records.size(), 1 + ((1 << 20) - 1 - 8 + 4) / 5 + 1);
+        for (qsizetype i = 1; i + 1 < records.size(); ++i)
+            QCOMPARE(records[i], (QStringList{u"Ž"_s, u"1"_s}));
+        QCOMPARE(records.back(), (QStringList{QString::fromLatin1(big), u"2"_s}));
+        QCOMPARE(numbers.back(), records.size());
+    }
+
+    void badCsv_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding"); // -1: found by the reader
+        QTest::addColumn<QString>("place");
+        QTest::newRow("quote never closed") << QByteArray("obec;km\nA;1\n\"B;2\n") << -1 << u", řádek 4: soubor končí uvnitř uvozovek, které začínají na řádku 3"_s;
+        QTest::newRow("byte the code page leaves undefined")
+            << QByteArray("obec\nA\n\x81\n") << -1 << u", řádek 3: bajt 0x81"_s;
+        QTest::newRow("not UTF-8 when told so") << QByteArray("obec\nA\n\xE8\n") << int(CsvEncoding::Utf8)
+                                                << u", řádek 3: text není v kódování UTF-8"_s;
+    }
+
+    void badCsv()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(QString, place);
+        const QString file = write(u"bad.csv"_s, bytes);
+        const QString message = inputErrorOf([&] {
+            CsvSource source(file, encoding < 0 ? std::nullopt : std::optional(CsvEncoding(encoding)));
+            readAll(source);
+        });
+        QVERIFY2(message.startsWith(u"Soubor „"_s + file + u"“"_s + place), qPrintable(message));
+    }
+
+    void xlsxAsSpreadsheetsWriteIt()
+    {
+        // The sheet "Obce" though it is second; shared strings with runs and
+        // a phonetic part; inline strings; number cells; a gap in the row.
+        const QString shared =
+            u"<sst><si><t>obec</t></si><si><t>km</t></si><si><r><t>Horní </t></r><r><t>Ves</t></r>"
+            "<rPh><t>x</t></rPh></si><si><t>zahrady_ha</t></si></sst>"_s;
+        const QString sheet =
+            u"<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"s\"><v>3</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"C3\"><v>1.5</v></c></row>"
+            "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Lhota &amp; spol.</t></is></c><c r=\"B4\"><v>100</v></c>"
+            "<c r=\"C4\" t=\"str\"><f>1+1</f><v>2</v></c></row></sheetData></worksheet>"_s;
+        const QString file = write(u"obce.xlsx"_s, workbook(sheet, shared, u"Obce"_s));
+        for (const Convention c : {Convention::DecimalComma, Convention::DecimalPoint}) {
+            XlsxSource source(file, c);
+            QCOMPARE(source.sheetName(), u"Obce"_s);
+            QList<qint64> numbers;
+            const QString decimal = c == Convention::DecimalComma ? u"1,5"_s : u"1.5"_s;
+            QCOMPARE(readAll(source, &numbers),
+                     (QList<QStringList>{{u"obec"_s, u"km"_s, u"zahrady_ha"_s},
+                                         {u"Horní Ves"_s, u""_s, decimal},
+                                         {u"Lhota & spol."_s, u"100"_s, u"2"_s}}));
+            QCOMPARE(numbers, (QList<qint64>{1, 3, 4}));
+        }
+        // Without a sheet "Obce", the first sheet.
+        XlsxSource first(write(u"first.xlsx"_s, workbook(sheet, shared, u"List2"_s)), Convention::DecimalComma);
+        QCOMPARE(first.sheetName(), u"Pomoc"_s);
+        QCOMPARE(readAll(first), (QList<QStringList>{{u"pomoc"_s}}));
+    }
+
+    void badXlsx_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a zip") << QByteArray("obec;km\n") << u"není to soubor XLSX"_s;
+        QTest::newRow("a zip without a workbook") << [] {
+            ZipWriter z;
+            z.begin(u"a.txt"_s);
+            z.write("a");
+            z.end();
+            return z.finish();
+        }() << u"neobsahuje sešit"_s;
+        QTest::newRow("truncated") << workbook(u"<worksheet><sheetData/></worksheet>"_s).left(200)
+                                   << u"není to soubor XLSX"_s;
+        QTest::newRow("a DTD with entities")
+            << workbook(u"<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                        "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData>"
+                        "</worksheet>"_s)
+            << u"část xl/worksheets/sheet2.xml, řádek 1: obsahuje definici typu dokumentu (DTD)"_s;
+        QTest::newRow("an external entity")
+            << workbook(u"<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                        "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&x;</t></is></c></row></sheetData>"
+                        "</worksheet>"_s)
+            << u"obsahuje definici typu dokumentu (DTD)"_s;
+        QTest::newRow("sheet cut off") << workbook(u"<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>obec"_s)
+                                       << u"list končí předčasně"_s;
+        QTest::newRow("a shared string that is not there")
+            << workbook(u"<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>7</v></c></row></sheetData></worksheet>"_s,
+                        u"<sst><si><t>obec</t></si></sst>"_s)
+            << u"neexistující sdílený text"_s;
+    }
+
+    void badXlsx()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString file = write(u"bad.xlsx"_s, bytes);
+        const QString got = inputErrorOf([&] {
+            XlsxSource source(file, Convention::DecimalComma);
+            readAll(source);
+        });
+        QVERIFY2(got.startsWith(u"Soubor „"_s + file + u"“"_s) && got.contains(message), qPrintable(got));
+    }
+
+    void zipBombIsRefused()
+    {
+        // 64 MB of zeros deflate to a few dozen kilobytes; a limit of 16 MB
+        // refuses them, both by the declared size and by what comes out.
+        QString sheet = u"<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>obec</t></is></c></row>"_s;
+        sheet += QString(64 << 20, u' ');
+        sheet += u"</sheetData></worksheet>"_s;
+        const QByteArray bytes = workbook(sheet);
+        QVERIFY(bytes.size() < (1 << 20));
+        const QString file = write(u"bomb.xlsx"_s, bytes);
+        const QString got = inputErrorOf([&] {
+            XlsxSource source(file, Convention::DecimalComma, 16 << 20);
+            readAll(source);
+        });
+        QVERIFY2(got.contains(u"by se rozbalila na víc než 16 MB"_s), qPrintable(got));
+        // Under the default limit the same file reads.
+        XlsxSource source(file, Convention::DecimalComma);
+        QCOMPARE(readAll(source), (QList<QStringList>{{u"obec"_s}}));
+    }
+
+    void csvResultsBytes()
+    {
+        // One row through the whole path: the results CSV's bytes.
+        const QString in = write(u"t.csv"_s,
+                                 "obec;zahrady_ha;zahrady_t_ha;druh_bioodpadu\r\n"
+                                 "Ves \"A\";1,5;8;Kuchy\xC5\x88sk\xC3\xBD odpad\r\n");
+        for (const CsvEncoding e : {CsvEncoding::Utf8, CsvEncoding::Windows1250}) {
+            const QString out = path(u"out.csv"_s);
+            auto writer = csvResults(out, e);
+            auto source = openTable(in);
+            const RunReport report = runBatch(*source, in, {writer.get()});
+            QCOMPARE(report.rows, 1);
+            const QByteArray bytes = kel::test::fileBytes(out);
+            const QByteArray body = e == CsvEncoding::Utf8 ? bytes.mid(3) : bytes;
+            QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), e == CsvEncoding::Utf8);
+            const QList<QByteArray> lines = body.split('\n');
+            QCOMPARE(lines.size(), 3);
+            QVERIFY(lines[0].endsWith('\r') && lines[1].endsWith('\r') && lines[2].isEmpty());
+            const QString row = e == CsvEncoding::Utf8 ? QString::fromUtf8(lines[1])
+                                                       : *fromWindows1250(lines[1]);
+            QVERIFY2(row.startsWith(u";\"Ves \"\"A\"\"\";;;;;1,5;"_s), qPrintable(row));
+            QVERIFY2(row.contains(u";12;"_s), qPrintable(row)); // the BRO total with the decimal comma
+            QVERIFY2(row.contains(u";3x;5 - 7l (uzavřené);v domácnosti;speciální vozidlo nebo výměnný způsob;"
+                                  "\"Ves \"\"A\"\": Množství BRO je: 12 tun.\";v pořádku\r"_s),
+                     qPrintable(row));
+        }
+    }
+
+    void xlsxResultsHoldThePrintedDigits()
+    {
+        const QString in = write(u"t.csv"_s,
+                                 "kod_obce;obec;scenar;zahrady_ha;zahrady_t_ha;km;cena_km_kc\n"
+                                 "500011;Ves;;18,75897;13,41742355;;\n"
+                                 "500011;Ves;;1;1;x;1\n"
+                                 "500012;Lhota;varianta A;0,0001;0,5;100;25\n");
+        const QString out = path(u"out.xlsx"_s);
+        auto writer = xlsxResults(out);
+        auto source = openTable(in);
+        const RunReport report = runBatch(*source, in, {writer.get()});
+        QCOMPARE(report.rowsWithErrors, 1);
+
+        // Read back through our own reader, sheet by sheet.
+        ZipReader zip(out);
+        const QString results = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet1.xml"_s));
+        QVERIFY(results.contains(u"<v>251.697045851743</v>"_s));
+        QVERIFY(results.contains(u"<v>5E-5</v>"_s));
+        QVERIFY(results.contains(u"Ves: Množství BRO je: 251,697045851743 tun."_s));
+        const QString summary = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet2.xml"_s));
+        // The default scenario's BRO total: the first and the repeated row
+        // are one municipality, so only the first counts.
+        QVERIFY(summary.contains(u"<v>251.697045851743</v>"_s));
+        // 5E-5 - 251,697045851743 in the extended type, printed.
+        QVERIFY2(summary.contains(u"<v>-251.696995851743</v>"_s), qPrintable(summary));
+        const QString checks = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet3.xml"_s));
+        QVERIFY(checks.contains(u"&apos;x&apos; is not a valid integer value."_s)
+                || checks.contains(u"'x' is not a valid integer value."_s));
+        QVERIFY(checks.contains(u"už v tabulce je"_s));
+        const QString workbookXml = QString::fromUtf8(zip.readAll(u"xl/workbook.xml"_s));
+        for (const QString &name : {u"Výsledky"_s, u"Souhrn"_s, u"Kontroly"_s, u"Metodika"_s})
+            QVERIFY(workbookXml.contains(u"name=\""_s + name + u"\""_s));
+        const QString method = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet4.xml"_s));
+        QVERIFY(method.contains(u"<v>0.189</v>"_s));
+        QVERIFY(method.contains(u"<v>0.35</v>"_s));
+
+        // And the results sheet reads as a table again.
+        XlsxSource back(out, Convention::DecimalComma);
+        const QList<QStringList> rows = readAll(back);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], resultColumns());
+        QCOMPARE(rows[1][resultColumns().indexOf(u"bro_t"_s)], u"251,697045851743"_s);
+        QCOMPARE(rows[2].back(), u"chyba"_s);
+    }
+
+    void templateComputes()
+    {
+        for (const QString name : {u"vzor.csv"_s, u"vzor.xlsx"_s}) {
+            writeTemplate(path(name));
+            auto source = openTable(path(name));
+            QList<QStringList> lines;
+            const RunReport report = runBatch(*source, path(name), {}, {}, [&](const InputRow &, const RowResult &r) {
+                lines << r.lines;
+            });
+            QCOMPARE(report.rows, 2);
+            QCOMPARE(report.rowsWithErrors, 0);
+            // 25,575 t of BRO in 14 m3 containers at 12: 1; 18,889 t of BRKO in
+            // 120 l bins at 52: 11 (in 240 l at 26: 11); 11 x 500 + 20000.
+            QCOMPARE(lines[0], (QStringList{u"Horní Ves: Množství BRKO je 18,889tun, což je 37m3."_s,
+                                            u"Horní Ves: Množství BRO je: 25,575 tun."_s,
+                                            u"Horní Ves: Počet kontejnerů za dané období bude: 1"_s,
+                                            u"Horní Ves: Počet sběrných nádob za dané období bude: 11"_s,
+                                            u"Horní Ves: Ekonomická rozvaha nákladů na sběrné nádoby je: 25500."_s,
+                                            u"Horní Ves: Ekonomická rozvaha nákladů na dopravu je: 2500."_s}));
+            QCOMPARE(lines[1].last(), u"Horní Ves: Ekonomická rozvaha nákladů na dopravu je: 2000."_s);
+        }
+    }
+
+    void failedWriteLeavesTheEarlierFile()
+    {
+        // A folder that is a regular file takes no file, root or not.
+        const QString blocker = write(u"blocker"_s, "x");
+        const QString message = inputErrorOf([&] { writeTemplate(blocker + u"/vzor.csv"_s); });
+        QVERIFY2(message.startsWith(u"Soubor „"_s + blocker + u"/vzor.csv“ nelze zapsat: Cannot create file"_s),
+                 qPrintable(message));
+
+        // An input that fails half-way writes nothing.
+        const QString earlier = write(u"earlier.csv"_s, "earlier");
+        const QString in = write(u"half.csv"_s, "obec;km\nA;1\n\"B;2\n");
+        auto writer = csvResults(earlier);
+        const QString failed = inputErrorOf([&] {
+            auto source = openTable(in);
+            runBatch(*source, in, {writer.get()});
+        });
+        QVERIFY(!failed.isEmpty());
+        QCOMPARE(kel::test::fileBytes(earlier), QByteArray("earlier"));
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchFiles)
+#include "tst_files.moc"
