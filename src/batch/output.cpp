@@ -38,7 +38,7 @@ struct Cell {
 QList<Cell> resultCells(const InputRow &input, const RowResult &result)
 {
     QList<Cell> cells;
-    cells.reserve(columnCount + figureCount + adviceCount + 2);
+    cells.reserve(columnCount + figureCount + adviceCount + 3);
     for (int c = 0; c < columnCount; ++c)
         cells.append({input.cell(c), std::nullopt});
     for (int f = 0; f < figureCount; ++f)
@@ -47,6 +47,11 @@ QList<Cell> resultCells(const InputRow &input, const RowResult &result)
         cells.append({result.advice ? (*result.advice)[static_cast<std::size_t>(a)] : QString(), std::nullopt});
     cells.append({result.lines.join(u'\n'), std::nullopt});
     cells.append({statusText(result), std::nullopt});
+    // The row's problems beside it, so a CSV alone tells what is wrong.
+    QStringList problems;
+    for (const Problem &p : result.problems)
+        problems << (p.column.isEmpty() ? p.message : p.column + QStringLiteral(": ") + p.message);
+    cells.append({problems.join(u'\n'), std::nullopt});
     return cells;
 }
 
@@ -439,7 +444,7 @@ QStringList resultColumns()
         names << figureId(f);
     for (int a = 0; a < adviceCount; ++a)
         names << adviceId(a);
-    names << QStringLiteral("vypis") << QStringLiteral("stav");
+    names << QStringLiteral("vypis") << QStringLiteral("stav") << QStringLiteral("kontroly");
     return names;
 }
 

@@ -36,7 +36,7 @@ std::unique_ptr<ResultWriter> resultsFor(const QString &path, CsvEncoding csvEnc
 void writeTemplate(const QString &path, CsvEncoding csvEncoding = CsvEncoding::Utf8);
 
 // The results table's header: the input columns, the figures, the advice,
-// the log lines and the status.
+// the log lines, the status and the row's problems.
 QStringList resultColumns();
 // A row's status text.
 QString statusText(const RowResult &result);

@@ -292,7 +292,7 @@ private slots:
             QVERIFY2(row.startsWith(u";\"Ves \"\"A\"\"\";;;;;1,5;"_s), qPrintable(row));
             QVERIFY2(row.contains(u";12;"_s), qPrintable(row)); // the BRO total with the decimal comma
             QVERIFY2(row.contains(u";3x;5 - 7l (uzavřené);v domácnosti;speciální vozidlo nebo výměnný způsob;"
-                                  "\"Ves \"\"A\"\": Množství BRO je: 12 tun.\";v pořádku\r"_s),
+                                  "\"Ves \"\"A\"\": Množství BRO je: 12 tun.\";v pořádku;\r"_s),
                      qPrintable(row));
         }
     }
@@ -339,7 +339,9 @@ private slots:
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0], resultColumns());
         QCOMPARE(rows[1][resultColumns().indexOf(u"bro_t"_s)], u"251,697045851743"_s);
-        QCOMPARE(rows[2].back(), u"chyba"_s);
+        QCOMPARE(rows[2][resultColumns().indexOf(u"stav"_s)], u"chyba"_s);
+        QCOMPARE(rows[2].back(), u"km: 'x' is not a valid integer value.\nkod_obce: Obec s kódem 500011 a scénářem "
+                                 "„výchozí“ už v tabulce je; řádek se do součtů nezapočítá."_s);
     }
 
     void templateComputes()

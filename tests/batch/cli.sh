@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The command line as a planner's script uses it: help, the template, one
+# run with its summary line and exit codes, bad input and unwritable
+# outputs, encodings, decimal conventions and progress on a terminal.
+set -uo pipefail
+davka=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# run EXPECTED_CODE ARGS...: stdout in out.txt, stderr in err.txt
+run() {
+  local expected=$1; shift
+  "$davka" "$@" >out.txt 2>err.txt
+  local rc=$?
+  [ "$rc" -eq "$expected" ] || fail "kelvora-davka $* gave $rc, not $expected: $(cat out.txt err.txt)"
+}
+summary='^Řádků: [0-9]+, spočteno: [0-9]+, s chybami: [0-9]+, čas: [0-9]+,[0-9]{2} s$'
+
+run 0 --help
+grep -q '^Použití: kelvora-davka VSTUP.csv|VSTUP.xlsx -o VÝSTUP.xlsx' out.txt || fail "Czech help"
+run 2
+grep -q '^Použití:' err.txt || fail "no arguments: the help on standard error"
+run 2 --neznama
+grep -q 'neznámá volba „--neznama“' err.txt || fail "unknown option"
+
+run 0 --vzor vzor.csv
+run 0 --vzor vzor.xlsx
+[ "$(head -c 3 vzor.csv | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "template CSV starts with a BOM"
+run 0 vzor.csv -o vzor-vysledky.xlsx -o vzor-vysledky.csv
+grep -Eq "^Řádků: 2, spočteno: 2, s chybami: 0, čas: [0-9]+,[0-9]{2} s$" out.txt || fail "summary: $(cat out.txt)"
+[ "$(wc -l <out.txt)" -eq 1 ] || fail "one summary line"
+[ ! -s err.txt ] || fail "no progress when standard error is no terminal: $(cat err.txt)"
+run 0 vzor.xlsx -o z-xlsx.csv
+cmp -s vzor-vysledky.csv z-xlsx.csv || fail "the template gives the same results from CSV and XLSX"
+
+cp "$here/fixtures/obce.csv" obce.csv
+run 1 obce.csv -o obce.csv.out.csv
+grep -Eq "^Řádků: 7, spočteno: 6, s chybami: 1, " out.txt || fail "rows with errors: $(cat out.txt)"
+grep -q 'Dolní Lhota: Množství BRKO je 270,017tun, což je 540m3.' obce.csv.out.csv || fail "a worked row's line"
+
+# Windows-1250 on request: no BOM, "í" as one byte.
+run 0 vzor.csv -o w.csv --csv-kodovani windows-1250
+[ "$(head -c 3 w.csv | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "no BOM in Windows-1250"
+grep -qa $'Horn\xed Ves' w.csv || fail "Windows-1250 bytes"
+# ...and read back as Windows-1250 by itself.
+tr ';' '\t' <w.csv | sed -n '1p;2p' | cut -f1-34 >w-in.txt
+mv w-in.txt w-in.csv
+run 0 w-in.csv -o w-back.csv
+grep -q 'Horní Ves: Množství BRO je: 25,575 tun.' w-back.csv || fail "a tab-separated Windows-1250 table"
+
+# The decimal convention: a comma-separated table has decimal points, an
+# option says otherwise.
+printf 'obec,zahrady_ha,zahrady_t_ha\nA,1.5,8\n' >point.csv
+run 0 point.csv -o point-out.csv
+grep -q 'A: Množství BRO je: 12 tun.' point-out.csv || fail "decimal point with commas"
+printf 'obec\tzahrady_ha\tzahrady_t_ha\nA\t1.5\t8\n' >tab.csv
+run 0 tab.csv -o tab-out.csv --desetinna-tecka
+grep -q 'A: Množství BRO je: 12 tun.' tab-out.csv || fail "--desetinna-tecka"
+run 1 tab.csv -o tab-out2.csv
+grep -q "'1.5' is not a valid floating point value." tab-out2.csv || fail "decimal comma with tabs"
+
+# Input that cannot be read: exit 2, the file named, nothing written.
+echo earlier >kept.csv
+run 2 chybi.csv -o kept.csv
+grep -q 'Soubor „chybi.csv“ neexistuje.' err.txt || fail "missing input: $(cat err.txt)"
+printf 'obec;km\nA;1\n"B;2\n' >cut.csv
+run 2 cut.csv -o kept.csv
+grep -q 'Soubor „cut.csv“, řádek 4: soubor končí uvnitř uvozovek' err.txt || fail "truncated CSV: $(cat err.txt)"
+printf 'not a zip' >bad.xlsx
+run 2 bad.xlsx -o kept.csv
+grep -q 'Soubor „bad.xlsx“: není to soubor XLSX' err.txt || fail "not a zip: $(cat err.txt)"
+printf 'km;x\n1;2\n' >noname.csv
+run 2 noname.csv -o kept.csv
+grep -q 'v záhlaví chybí sloupec „obec“' err.txt || fail "header without obec"
+[ "$(cat kept.csv)" = earlier ] || fail "nothing written when the input fails"
+
+# An output that cannot be written: exit 2 and the reason.
+echo x >afile
+run 2 vzor.csv -o afile/out.xlsx
+grep -q 'Soubor „afile/out.xlsx“ nelze zapsat: Cannot create file' err.txt || fail "unwritable output: $(cat err.txt)"
+run 2 vzor.csv -o out.txt
+grep -q 'musí končit .xlsx nebo .csv' err.txt || fail "output extension"
+
+# Progress on a terminal.
+if command -v script >/dev/null; then
+  awk 'NR==1{print; next} {for (i = 0; i < 3000; i++) print}' vzor.csv >many.csv
+  script -qec "'$davka' many.csv -o many-out.csv" /dev/null >tty.txt 2>&1
+  grep -q 'Zpracováno řádků' tty.txt || fail "progress on a terminal"
+fi
+
+[ "$failures" -eq 0 ] && echo "command line checks passed"
+exit $((failures > 0))
