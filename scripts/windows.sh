@@ -22,6 +22,7 @@ qt_prefix="${KELVORA_QT_WIN:-$cache/qt6-mingw-$qt_version}"
 triplet=x86_64-w64-mingw32
 
 log() { printf '== %s\n' "$*"; }
+source "$root/scripts/windows-batch.sh"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -142,6 +143,7 @@ install_qt_translations() {
 }
 
 build_kelvora() {
+  batch_libraries
   log "cross-building Kelvora and its tests in $build"
   mkdir -p "$build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -301,6 +303,7 @@ stage_program() {
   cp "$qt_prefix/translations/qtbase_cs.qm" "$stage/translations/"
   printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$stage/qt.conf"
   copy_needed_dlls "$stage/kelvora.exe" "$stage/plugins/platforms/qwindows.dll" "$stage/plugins/styles/qwindowsvistastyle.dll"
+  batch_stage
   # Debugging symbols are two thirds of the DLLs' size and no use to a
   # planner.
   find "$stage" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
@@ -527,7 +530,7 @@ for step in "${steps[@]}"; do
     tests) prepare_test_wine; run_tests ;;
     dist) stage_program; make_zip; make_installer ;;
     installer-check) check_installer ;;
-    e2e) prepare_desktop_wine; run_e2e ;;
+    e2e) prepare_desktop_wine; run_e2e; batch_check ;;
     screenshots) prepare_desktop_wine; take_screenshots ;;
     *) echo "unknown step: $step (steps: ${all_steps[*]} screenshots)" >&2; exit 2 ;;
   esac

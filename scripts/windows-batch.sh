@@ -1,0 +1,84 @@
+# The batch's part of the Windows build, sourced by scripts/windows.sh (it
+# uses that script's $root, $cache, $triplet, $build, $stage and helpers):
+#   batch_libraries  minizip for Windows, cross-built once from Debian's own
+#                    minizip source (as Qt is) against Debian's
+#                    libz-mingw-w64-dev, into a cache the configure finds
+#                    through KELVORA_MINIZIP_WIN;
+#   batch_stage      kelvora-davka.exe, a console program, beside kelvora.exe
+#                    in the stage that the zip and the installer are made of;
+#   batch_check      the staged kelvora-davka.exe under Wine: the template,
+#                    one run, its summary line, exit codes and results.
+
+batch_minizip_version=1.1-8+deb12u1
+export KELVORA_MINIZIP_WIN="${KELVORA_MINIZIP_WIN:-$cache/minizip-mingw-$batch_minizip_version}"
+
+batch_libraries() {
+  [ -f "$KELVORA_MINIZIP_WIN/.complete" ] && return
+  log "cross-building minizip $batch_minizip_version for Windows into $KELVORA_MINIZIP_WIN"
+  bash "$root/scripts/deps.sh" libz-mingw-w64-dev dpkg-dev
+  ensure_deb_src
+  local work
+  work="$(mktemp -d)"
+  (
+    cd "$work"
+    apt-get source -qq "minizip=$batch_minizip_version" >/dev/null 2>&1 || apt-get source -qq minizip >/dev/null
+    local src
+    src="$(find . -maxdepth 1 -type d -name 'minizip-*' | head -n1)"
+    mkdir -p objs
+    # The three units the reader and writer need; the zlib of
+    # libz-mingw-w64-dev is found in the MinGW tree.
+    for unit in ioapi zip unzip; do
+      $triplet-gcc-posix -O2 -Wall -c "$src/$unit.c" -I"$src" -o "objs/$unit.o"
+    done
+    rm -rf "$KELVORA_MINIZIP_WIN"
+    mkdir -p "$KELVORA_MINIZIP_WIN/include/minizip" "$KELVORA_MINIZIP_WIN/lib" "$KELVORA_MINIZIP_WIN/share/doc"
+    $triplet-ar rcs "$KELVORA_MINIZIP_WIN/lib/libminizip.a" objs/*.o
+    cp "$src"/ioapi.h "$src"/zip.h "$src"/unzip.h "$src"/crypt.h "$KELVORA_MINIZIP_WIN/include/minizip/"
+    cp "$src/debian/copyright" "$KELVORA_MINIZIP_WIN/share/doc/minizip-copyright"
+  )
+  rm -rf "$work"
+  touch "$KELVORA_MINIZIP_WIN/.complete"
+}
+
+batch_stage() {
+  cp "$build/kelvora-davka.exe" "$stage/"
+  $triplet-strip "$stage/kelvora-davka.exe"
+  # One executable cannot cleanly be both: this one is for the console.
+  $triplet-objdump -p "$stage/kelvora-davka.exe" | grep -q 'Subsystem.*(Windows CUI)' ||
+    { echo "kelvora-davka.exe is not a console program" >&2; exit 1; }
+  copy_needed_dlls "$stage/kelvora-davka.exe"
+  # minizip's and zlib's licence texts go with the program.
+  mkdir -p "$stage/licenses"
+  cp "$KELVORA_MINIZIP_WIN/share/doc/minizip-copyright" "$stage/licenses/minizip.txt"
+  [ -f /usr/share/doc/libz-mingw-w64-dev/copyright ] &&
+    cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib.txt"
+  return 0
+}
+
+batch_check() {
+  log "kelvora-davka.exe under Wine"
+  [ -f "$stage/kelvora-davka.exe" ] || { echo "no $stage/kelvora-davka.exe: run the dist step first" >&2; exit 1; }
+  make_prefix "$wine_tests" QT_QPA_PLATFORM=offscreen
+  local work rc
+  work="$(mktemp -d)"
+  cp "$root/tests/batch/fixtures/obce.csv" "$work/"
+  (
+    cd "$work"
+    davka() { WINEPREFIX="$wine_tests" wine "$stage/kelvora-davka.exe" "$@" >out.txt 2>err.txt; }
+    davka --vzor vzor.xlsx || { cat out.txt err.txt; exit 1; }
+    davka vzor.xlsx -o "Výsledky.xlsx" -o "Výsledky.csv" || { cat out.txt err.txt; exit 1; }
+    tr -d '\r' <out.txt | grep -Eq '^Řádků: 2, spočteno: 2, s chybami: 0, čas: [0-9]+,[0-9]{2} s$' ||
+      { echo "summary line: $(cat out.txt)" >&2; exit 1; }
+    grep -q 'Horní Ves: Ekonomická rozvaha nákladů na sběrné nádoby je: 25500.' "Výsledky.csv" ||
+      { echo "results CSV" >&2; exit 1; }
+    set +e
+    davka obce.csv -o obce-out.csv
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || { echo "a table with a bad row gave exit code $rc" >&2; exit 1; }
+    grep -q 'Dolní Lhota: Množství BRKO je 270,017tun, což je 540m3.' obce-out.csv ||
+      { echo "a worked row under Wine" >&2; exit 1; }
+  )
+  rm -rf "$work"
+  log "kelvora-davka.exe: template, run, summary line, exit codes"
+}
