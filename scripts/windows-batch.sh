@@ -6,8 +6,10 @@
 #                    through KELVORA_MINIZIP_WIN;
 #   batch_stage      kelvora-davka.exe, a console program, beside kelvora.exe
 #                    in the stage that the zip and the installer are made of;
-#   batch_check      the staged kelvora-davka.exe under Wine: the template,
-#                    one run, its summary line, exit codes and results.
+#   batch_check [DIR] kelvora-davka.exe of DIR (the stage, or where the
+#                    installer put it) under Wine, in the current WINEPREFIX
+#                    or the tests' one: the template, one run, its summary
+#                    line, exit codes and results.
 
 batch_minizip_version=1.1-8+deb12u1
 export KELVORA_MINIZIP_WIN="${KELVORA_MINIZIP_WIN:-$cache/minizip-mingw-$batch_minizip_version}"
@@ -44,7 +46,7 @@ batch_stage() {
   cp "$build/kelvora-davka.exe" "$stage/"
   $triplet-strip "$stage/kelvora-davka.exe"
   # One executable cannot cleanly be both: this one is for the console.
-  $triplet-objdump -p "$stage/kelvora-davka.exe" | grep -q 'Subsystem.*(Windows CUI)' ||
+  grep -q 'Subsystem.*(Windows CUI)' <<<"$($triplet-objdump -p "$stage/kelvora-davka.exe")" ||
     { echo "kelvora-davka.exe is not a console program" >&2; exit 1; }
   copy_needed_dlls "$stage/kelvora-davka.exe"
   # minizip's and zlib's licence texts go with the program.
@@ -56,15 +58,15 @@ batch_stage() {
 }
 
 batch_check() {
-  log "kelvora-davka.exe under Wine"
-  [ -f "$stage/kelvora-davka.exe" ] || { echo "no $stage/kelvora-davka.exe: run the dist step first" >&2; exit 1; }
-  make_prefix "$wine_tests" QT_QPA_PLATFORM=offscreen
-  local work rc
+  local dir="${1:-$stage}" prefix="${WINEPREFIX:-$wine_tests}" work rc
+  log "kelvora-davka.exe under Wine, from $dir"
+  [ -f "$dir/kelvora-davka.exe" ] || { echo "no $dir/kelvora-davka.exe: run the dist step first" >&2; exit 1; }
+  make_prefix "$prefix"
   work="$(mktemp -d)"
   cp "$root/tests/batch/fixtures/obce.csv" "$work/"
   (
     cd "$work"
-    davka() { WINEPREFIX="$wine_tests" wine "$stage/kelvora-davka.exe" "$@" >out.txt 2>err.txt; }
+    davka() { WINEPREFIX="$prefix" wine "$dir/kelvora-davka.exe" "$@" >out.txt 2>err.txt; }
     davka --vzor vzor.xlsx || { cat out.txt err.txt; exit 1; }
     davka vzor.xlsx -o "Výsledky.xlsx" -o "Výsledky.csv" || { cat out.txt err.txt; exit 1; }
     tr -d '\r' <out.txt | grep -Eq '^Řádků: 2, spočteno: 2, s chybami: 0, čas: [0-9]+,[0-9]{2} s$' ||

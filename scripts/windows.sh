@@ -492,6 +492,7 @@ check_installer() {
     log "the installed Kelvora, started from its Start-menu shortcut"
     XW_HOME="$HOME" bash "$root/tests/e2e/run_e2e_wine.sh" "$link"
     wineserver -w
+    batch_check "$dir"
 
     log "uninstalling"
     wine "$dir/Uninstall.exe" /S
