@@ -7,9 +7,11 @@
 #include "common/failure.h"
 #include "common/win1250.h"
 #include "containers/containers_model.h"
+#include "shell/filereplace.h"
 #include "shell/resultsfile.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cmath>
 
 namespace kel::batch {
@@ -55,10 +57,15 @@ QList<Cell> resultCells(const InputRow &input, const RowResult &result)
     return cells;
 }
 
+// The rows wait in a temporary file rather than in memory, so a table of
+// any length takes the same memory; the save then copies it piece by piece.
 class CsvWriter : public ResultWriter {
 public:
     CsvWriter(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding)
     {
+        if (!spill_.open())
+            throw InputError(QStringLiteral("Soubor „") + path_
+                             + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ") + spill_.errorString());
         if (encoding_ == CsvEncoding::Utf8)
             bytes_ = QByteArrayLiteral("\xEF\xBB\xBF");
         line(resultColumns());
@@ -74,7 +81,22 @@ public:
 
     void finish(const QList<ScenarioTotals> &, const QList<Problem> &) override
     {
-        writeFileAtomically(path_, bytes_);
+        flush();
+        try {
+            saveFile(path_, [this](QIODevice &out) {
+                spill_.seek(0);
+                while (true) {
+                    const QByteArray piece = spill_.read(1 << 20);
+                    if (spill_.error() != QFileDevice::NoError)
+                        throw Failure(QStringLiteral("Stream write error"));
+                    if (piece.isEmpty())
+                        return true;
+                    out.write(piece);
+                }
+            });
+        } catch (const Failure &f) {
+            throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze zapsat: ") + f.text());
+        }
     }
 
     void line(const QStringList &fields)
@@ -87,13 +109,22 @@ public:
         }
         text += QStringLiteral("\r\n");
         bytes_ += encoding_ == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
+        if (bytes_.size() >= (1 << 20))
+            flush();
     }
 
-    QByteArray bytes() const { return bytes_; }
-
 private:
+    void flush()
+    {
+        if (spill_.write(bytes_) != bytes_.size())
+            throw InputError(QStringLiteral("Soubor „") + path_
+                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ") + spill_.errorString());
+        bytes_.clear();
+    }
+
     QString path_;
     CsvEncoding encoding_;
+    QTemporaryFile spill_;
     QByteArray bytes_;
 };
 
