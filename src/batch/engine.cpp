@@ -268,17 +268,30 @@ private:
         }
     }
 
+    // The lists' first items, as the windows show them at start. Printed
+    // once per separator: every row asks for them.
+    static const QString &firstItem(int list)
+    {
+        static QChar separator;
+        static std::array<QString, 4> items;
+        if (separator != decimalSeparator()) {
+            separator = decimalSeparator();
+            items = {choiceItems(containerVolumesM3).front(), choiceItems(containerPickupsPerYear).front(),
+                     choiceItems(binVolumesLitres).front(), choiceItems(binPickupsPerYear).front()};
+        }
+        return items[static_cast<std::size_t>(list)];
+    }
+
     void containers()
     {
-        vessels(kontejner_m3, kontejner_svozu, kontejner_t, choiceItems(containerVolumesM3).front(),
-                choiceItems(containerPickupsPerYear).front(), containerQuotient, containerCountLine,
-                kontejneryPocet);
+        vessels(kontejner_m3, kontejner_svozu, kontejner_t, firstItem(0), firstItem(1), containerQuotient,
+                containerCountLine, kontejneryPocet);
     }
 
     void bins()
     {
-        vessels(nadoba_l, nadoba_svozu, nadoba_t, choiceItems(binVolumesLitres).front(),
-                choiceItems(binPickupsPerYear).front(), binQuotient, binCountLine, nadobyPocet);
+        vessels(nadoba_l, nadoba_svozu, nadoba_t, firstItem(2), firstItem(3), binQuotient, binCountLine,
+                nadobyPocet);
     }
 
     void advice()

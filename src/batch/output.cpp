@@ -24,38 +24,51 @@ const QChar xlsxDecimal = u'.';
 
 QString csvField(const QString &text)
 {
-    if (!text.contains(csvSeparator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    bool plain = true;
+    for (const QChar ch : text)
+        if (ch == csvSeparator || ch == u'"' || ch == u'\n' || ch == u'\r') {
+            plain = false;
+            break;
+        }
+    if (plain)
         return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }
 
-// One results row as cells: text, or a figure.
-struct Cell {
-    QString text;
-    std::optional<Extended> number;
-};
-
-QList<Cell> resultCells(const InputRow &input, const RowResult &result)
+ResultCell figureCell(Extended v)
 {
-    QList<Cell> cells;
+    return {numberText(v, u'.'), std::isfinite(v)};
+}
+
+ResultCell textCell(const QString &t) { return {t, false}; }
+
+} // namespace
+
+ResultRow resultRow(const InputRow &input, const RowResult &result)
+{
+    ResultRow cells;
     cells.reserve(columnCount + figureCount + adviceCount + 3);
     for (int c = 0; c < columnCount; ++c)
-        cells.append({input.cell(c), std::nullopt});
-    for (int f = 0; f < figureCount; ++f)
-        cells.append({QString(), result.figures[static_cast<std::size_t>(f)]});
+        cells.append(textCell(input.cell(c)));
+    for (int f = 0; f < figureCount; ++f) {
+        const auto &figure = result.figures[static_cast<std::size_t>(f)];
+        cells.append(figure ? figureCell(*figure) : ResultCell{});
+    }
     for (int a = 0; a < adviceCount; ++a)
-        cells.append({result.advice ? (*result.advice)[static_cast<std::size_t>(a)] : QString(), std::nullopt});
-    cells.append({result.lines.join(u'\n'), std::nullopt});
-    cells.append({statusText(result), std::nullopt});
+        cells.append(textCell(result.advice ? (*result.advice)[static_cast<std::size_t>(a)] : QString()));
+    cells.append(textCell(result.lines.join(u'\n')));
+    cells.append(textCell(statusText(result)));
     // The row's problems beside it, so a CSV alone tells what is wrong.
     QStringList problems;
     for (const Problem &p : result.problems)
         problems << (p.column.isEmpty() ? p.message : p.column + QStringLiteral(": ") + p.message);
-    cells.append({problems.join(u'\n'), std::nullopt});
+    cells.append(textCell(problems.join(u'\n')));
     return cells;
 }
+
+namespace {
 
 // The rows wait in a temporary file rather than in memory, so a table of
 // any length takes the same memory; the save then copies it piece by piece.
@@ -71,11 +84,12 @@ public:
         line(resultColumns());
     }
 
-    void row(const InputRow &input, const RowResult &result) override
+    void row(const ResultRow &cells) override
     {
         QStringList fields;
-        for (const Cell &c : resultCells(input, result))
-            fields << (c.number ? numberText(*c.number, csvDecimal) : c.text);
+        fields.reserve(cells.size());
+        for (const ResultCell &c : cells)
+            fields << (c.number ? QString(c.text).replace(u'.', csvDecimal) : c.text);
         line(fields);
     }
 
@@ -128,18 +142,20 @@ private:
     QByteArray bytes_;
 };
 
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters;
-}
-
 // Text for an XML element: escaped, with the characters XML cannot hold
 // written the way spreadsheets write them (_xHHHH_).
 QString xmlText(const QString &text)
 {
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'&' || u == u'<' || u == u'>' || u == u'"' || u < 0x20 || u >= 0xFFFE) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (QChar ch : text) {
@@ -189,22 +205,22 @@ public:
         put(head);
     }
 
-    void row(const QList<Cell> &cells)
+    void row(const ResultRow &cells)
     {
         ++row_;
+        // Cells in order, an empty one as <c/>, so no cell needs its
+        // reference.
         QString xml = QStringLiteral("<row r=\"%1\">").arg(row_);
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const Cell &c = cells[i];
-            const QString ref = columnLetters(int(i)) + QString::number(row_);
-            if (c.number && std::isfinite(*c.number)) {
-                xml += QStringLiteral("<c r=\"") + ref + QStringLiteral("\"><v>") + numberText(*c.number, xlsxDecimal)
-                       + QStringLiteral("</v></c>");
+        for (const ResultCell &c : cells) {
+            if (c.number) {
+                xml += QStringLiteral("<c><v>") + c.text + QStringLiteral("</v></c>");
+            } else if (c.text.isEmpty()) {
+                xml += QStringLiteral("<c/>");
             } else {
-                const QString text = c.number ? numberText(*c.number, xlsxDecimal) : c.text;
-                if (text.isEmpty())
-                    continue;
-                xml += QStringLiteral("<c r=\"") + ref + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                       + xmlText(text) + QStringLiteral("</t></is></c>");
+                const bool keepSpaces = c.text.front().isSpace() || c.text.back().isSpace() || c.text.contains(u'\n');
+                xml += keepSpaces ? QStringLiteral("<c t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                                  : QStringLiteral("<c t=\"inlineStr\"><is><t>");
+                xml += xmlText(c.text) + QStringLiteral("</t></is></c>");
             }
         }
         xml += QStringLiteral("</row>");
@@ -213,9 +229,9 @@ public:
 
     void texts(const QStringList &texts)
     {
-        QList<Cell> cells;
+        ResultRow cells;
         for (const QString &t : texts)
-            cells.append({t, std::nullopt});
+            cells.append(textCell(t));
         row(cells);
     }
 
@@ -305,8 +321,8 @@ void writeWorkbookParts(ZipWriter &zip, const QStringList &sheets)
     put(QStringLiteral("xl/styles.xml"), styles);
 }
 
-Cell number(Extended v) { return {QString(), v}; }
-Cell text(const QString &t) { return {t, std::nullopt}; }
+ResultCell number(Extended v) { return figureCell(v); }
+ResultCell text(const QString &t) { return textCell(t); }
 
 void methodSheet(SheetWriter &sheet)
 {
@@ -355,7 +371,7 @@ public:
         results_->texts(resultColumns());
     }
 
-    void row(const InputRow &input, const RowResult &result) override { results_->row(resultCells(input, result)); }
+    void row(const ResultRow &cells) override { results_->row(cells); }
 
     void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) override
     {

@@ -55,8 +55,11 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
         if (extra)
             result.problems.append({Problem::Warning, number, QString(), QString(),
                                     QStringLiteral("Řádek má víc buněk než záhlaví; ty navíc se nepoužijí.")});
-        for (ResultWriter *w : writers)
-            w->row(row, result);
+        if (!writers.empty()) {
+            const ResultRow cells = resultRow(row, result);
+            for (ResultWriter *w : writers)
+                w->row(cells);
+        }
         report.problems += result.problems;
         if (rowSink)
             rowSink(row, result);

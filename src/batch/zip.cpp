@@ -216,7 +216,7 @@ void ZipWriter::begin(const QString &name)
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
     zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
-                          nullptr, Z_DEFLATED, 6, 0);
+                          nullptr, Z_DEFLATED, Z_BEST_SPEED, 0);
 }
 
 void ZipWriter::write(QByteArrayView bytes)
