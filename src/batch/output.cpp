@@ -457,7 +457,7 @@ QList<std::array<QString, columnCount>> templateRows(QChar decimal)
     b = a;
     b[scenar] = QStringLiteral("varianta A");
     b[nadoba_l] = QStringLiteral("240");
-    b[nadoba_svozu] = QStringLiteral("26");
+    b[nadoba_svozu] = QStringLiteral("52");
     b[druh_bioodpadu] = QStringLiteral("BRO z obce");
     b[km] = QStringLiteral("80");
     return {a, b};

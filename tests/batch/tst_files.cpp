@@ -356,14 +356,16 @@ private slots:
             QCOMPARE(report.rows, 2);
             QCOMPARE(report.rowsWithErrors, 0);
             // 25,575 t of BRO in 14 m3 containers at 12: 1; 18,889 t of BRKO in
-            // 120 l bins at 52: 11 (in 240 l at 26: 11); 11 x 500 + 20000.
+            // 120 l bins at 52: 11 (in 240 l: 6); 11 x 500 + 20000.
             QCOMPARE(lines[0], (QStringList{u"Horní Ves: Množství BRKO je 18,889tun, což je 37m3."_s,
                                             u"Horní Ves: Množství BRO je: 25,575 tun."_s,
                                             u"Horní Ves: Počet kontejnerů za dané období bude: 1"_s,
                                             u"Horní Ves: Počet sběrných nádob za dané období bude: 11"_s,
                                             u"Horní Ves: Ekonomická rozvaha nákladů na sběrné nádoby je: 25500."_s,
                                             u"Horní Ves: Ekonomická rozvaha nákladů na dopravu je: 2500."_s}));
-            QCOMPARE(lines[1].last(), u"Horní Ves: Ekonomická rozvaha nákladů na dopravu je: 2000."_s);
+            QCOMPARE(lines[1].mid(3), (QStringList{u"Horní Ves: Počet sběrných nádob za dané období bude: 6"_s,
+                                                   u"Horní Ves: Ekonomická rozvaha nákladů na sběrné nádoby je: 23000."_s,
+                                                   u"Horní Ves: Ekonomická rozvaha nákladů na dopravu je: 2000."_s}));
         }
     }
 
