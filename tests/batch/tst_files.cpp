@@ -369,6 +369,27 @@ private slots:
         }
     }
 
+    void longResultsAreWrittenWhole()
+    {
+        // Results longer than the pieces they are kept and saved in.
+        QByteArray table = "obec;zahrady_ha;zahrady_t_ha\r\n";
+        const int rows = 20000;
+        for (int i = 0; i < rows; ++i)
+            table += "Obec " + QByteArray::number(i) + " " + QByteArray(100, 'x') + ";" + QByteArray::number(i)
+                     + ";2\r\n";
+        const QString in = write(u"long.csv"_s, table);
+        const QString out = path(u"long-out.csv"_s);
+        write(u"long-out.csv"_s, "earlier");
+        auto writer = csvResults(out);
+        auto source = openTable(in);
+        QCOMPARE(runBatch(*source, in, {writer.get()}).rows, rows);
+        const QByteArray bytes = kel::test::fileBytes(out);
+        QVERIFY(bytes.size() > 3 * (1 << 20));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFkod_obce;"));
+        QCOMPARE(bytes.count("\r\n"), rows + 1);
+        QVERIFY2(bytes.endsWith("x: Množství BRO je: 39998 tun.;v pořádku;\r\n"), bytes.right(80).constData());
+    }
+
     void failedWriteLeavesTheEarlierFile()
     {
         // A folder that is a regular file takes no file, root or not.
