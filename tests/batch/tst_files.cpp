@@ -199,6 +199,14 @@ private slots:
                                          {u"Lhota & spol."_s, u"100"_s, u"2"_s}}));
             QCOMPARE(numbers, (QList<qint64>{1, 3, 4}));
         }
+        // A cell of 1 MB.
+        const QString big(1 << 20, u'ž');
+        XlsxSource large(write(u"large.xlsx"_s,
+                               workbook(u"<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>obec</t></is></c>"
+                                        "</row><row r=\"2\"><c t=\"inlineStr\"><is><t>"_s
+                                        + big + u"</t></is></c></row></sheetData></worksheet>"_s)),
+                         Convention::DecimalComma);
+        QCOMPARE(readAll(large), (QList<QStringList>{{u"obec"_s}, {big}}));
         // Without a sheet "Obce", the first sheet.
         XlsxSource first(write(u"first.xlsx"_s, workbook(sheet, shared, u"List2"_s)), Convention::DecimalComma);
         QCOMPARE(first.sheetName(), u"Pomoc"_s);
