@@ -267,8 +267,6 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
     qint64 quoteLine = line_;
     while (true) {
         if (pos_ >= buffer_.size()) {
-            const qsizetype keep = pos_;
-            (void)keep;
             if (!fill()) {
                 if (quoted)
                     fail(QStringLiteral("soubor končí uvnitř uvozovek, které začínají na řádku ")
@@ -281,6 +279,26 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
                 return true;
             }
             continue;
+        }
+        {
+            // Plain characters go into the cell as one run.
+            const QChar *data = buffer_.constData();
+            const qsizetype size = buffer_.size();
+            qsizetype end = pos_;
+            if (quoted) {
+                while (end < size && data[end] != u'"' && data[end] != u'\n' && data[end] != u'\r')
+                    ++end;
+            } else {
+                while (end < size && data[end] != separator_ && data[end] != u'"' && data[end] != u'\n'
+                       && data[end] != u'\r')
+                    ++end;
+            }
+            if (end > pos_) {
+                cell.append(data + pos_, end - pos_);
+                pos_ = end;
+                any = true;
+                continue;
+            }
         }
         const QChar ch = buffer_[pos_++];
         any = true;

@@ -86,11 +86,24 @@ public:
 
     void row(const ResultRow &cells) override
     {
-        QStringList fields;
-        fields.reserve(cells.size());
-        for (const ResultCell &c : cells)
-            fields << (c.number ? QString(c.text).replace(u'.', csvDecimal) : c.text);
-        line(fields);
+        QString text;
+        text.reserve(1024);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i)
+                text += csvSeparator;
+            const ResultCell &c = cells[i];
+            if (c.number) {
+                const qsizetype at = text.size();
+                text += c.text;
+                for (qsizetype k = at; k < text.size(); ++k)
+                    if (text[k] == u'.')
+                        text[k] = csvDecimal;
+            } else {
+                text += csvField(c.text);
+            }
+        }
+        text += QStringLiteral("\r\n");
+        put(text);
     }
 
     void finish(const QList<ScenarioTotals> &, const QList<Problem> &) override
@@ -122,12 +135,17 @@ public:
             text += csvField(fields[i]);
         }
         text += QStringLiteral("\r\n");
+        put(text);
+    }
+
+private:
+    void put(const QString &text)
+    {
         bytes_ += encoding_ == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
         if (bytes_.size() >= (1 << 20))
             flush();
     }
 
-private:
     void flush()
     {
         if (spill_.write(bytes_) != bytes_.size())
@@ -210,20 +228,26 @@ public:
         ++row_;
         // Cells in order, an empty one as <c/>, so no cell needs its
         // reference.
-        QString xml = QStringLiteral("<row r=\"%1\">").arg(row_);
+        QString xml;
+        xml.reserve(4096);
+        xml += u"<row r=\"";
+        xml += QString::number(row_);
+        xml += u"\">";
         for (const ResultCell &c : cells) {
             if (c.number) {
-                xml += QStringLiteral("<c><v>") + c.text + QStringLiteral("</v></c>");
+                xml += u"<c><v>";
+                xml += c.text;
+                xml += u"</v></c>";
             } else if (c.text.isEmpty()) {
-                xml += QStringLiteral("<c/>");
+                xml += u"<c/>";
             } else {
                 const bool keepSpaces = c.text.front().isSpace() || c.text.back().isSpace() || c.text.contains(u'\n');
-                xml += keepSpaces ? QStringLiteral("<c t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                                  : QStringLiteral("<c t=\"inlineStr\"><is><t>");
-                xml += xmlText(c.text) + QStringLiteral("</t></is></c>");
+                xml += keepSpaces ? u"<c t=\"inlineStr\"><is><t xml:space=\"preserve\">" : u"<c t=\"inlineStr\"><is><t>";
+                xml += xmlText(c.text);
+                xml += u"</t></is></c>";
             }
         }
-        xml += QStringLiteral("</row>");
+        xml += u"</row>";
         put(xml);
     }
 
