@@ -6,6 +6,7 @@
 #include "bro/bro_model.h"
 #include "common/arith.h"
 #include "common/failure.h"
+#include "common/fpuguard.h"
 #include "containers/containers_model.h"
 #include "economy/economy_model.h"
 
@@ -457,11 +458,18 @@ RowResult Batch::compute(const InputRow &row)
     if (result.hasErrors())
         ++rowsWithErrors_;
     if (!result.duplicate) {
+        // The totals are figures too: summed at 64-bit precision whatever
+        // the caller's control word.
+        const FpuGuard guard;
         ScenarioTotals &t = totals_[static_cast<std::size_t>(index)];
         ++t.rows;
         for (std::size_t f = 0; f < figureCount; ++f)
             if (result.figures[f]) {
-                t.sums[f] += *result.figures[f];
+                Extended sum = t.sums[f], value = *result.figures[f];
+                FpuGuard::pin(sum, value);
+                sum += value;
+                FpuGuard::pin(sum);
+                t.sums[f] = sum;
                 ++t.counts[f];
             }
     }
@@ -484,7 +492,12 @@ std::optional<Extended> differenceToDefault(const ScenarioTotals &scenario, cons
         if (t.scenario == defaultScenario) {
             if (!t.has(figure) || !scenario.has(figure))
                 return std::nullopt;
-            return scenario.sum(figure) - t.sum(figure);
+            const FpuGuard guard;
+            Extended a = scenario.sum(figure), b = t.sum(figure);
+            FpuGuard::pin(a, b);
+            Extended difference = a - b;
+            FpuGuard::pin(difference);
+            return difference;
         }
     return std::nullopt;
 }

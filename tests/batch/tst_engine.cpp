@@ -5,6 +5,8 @@
 #include "batch/engine.h"
 #include "batch/inputerror.h"
 #include "brko/brko_model.h"
+#include "common/fpuguard.h"
+#include "modelsupport.h"
 
 #include <QTest>
 
@@ -393,6 +395,35 @@ private slots:
         QCOMPARE(numberText(totals[1].sum(brkoBioT), u','), u"270,017"_s);
         QCOMPARE(numberText(*differenceToDefault(totals[1], totals, brkoBioT), u','), u"232,215"_s);
         QVERIFY(!differenceToDefault(totals[1], totals, broCelkemT));
+    }
+
+    void totalsAtFullPrecisionUnderAForeignControlWord()
+    {
+        // 1E15 t and 0,3 t of wood: at 64 bits the sum keeps 0,29998779296875
+        // of the 0,3, at 53 bits only 0,25. A Windows thread, a printer
+        // driver or a hook may leave the unit at 53 bits.
+        const std::uint16_t found = kel::x87ControlWord();
+        kel::setX87ControlWord(0x027F);
+        Batch batch(allColumns(), u',', u"t.csv"_s);
+        for (const auto &[n, wood, scenario] : {std::tuple{2, u"1E15"_s, u""_s}, std::tuple{3, u"0,3"_s, u""_s},
+                                                std::tuple{4, u"0,3"_s, u"varianta A"_s}}) {
+            InputRow row;
+            row.number = n;
+            row.cells[obec] = u"Obec"_s;
+            row.cells[scenar] = scenario;
+            row.cells[drevni_hmota_t] = wood;
+            batch.compute(row);
+        }
+        const QList<ScenarioTotals> totals = batch.totals();
+        const kel::Extended sum = totals[0].sum(broCelkemT);
+        const std::optional<kel::Extended> difference = differenceToDefault(totals[1], totals, broCelkemT);
+        const std::uint16_t after = kel::x87ControlWord();
+        kel::setX87ControlWord(found);
+        QCOMPARE(after, 0x027F);
+        QVERIFY2(sum == 1000000000000000.29998779296875L, kel::test::describeExtended(sum).constData());
+        // 0,3 - (1E15 + 0,29998779296875) lies within a fifth of a unit of
+        // -1E15.
+        QVERIFY2(*difference == -1E15L, kel::test::describeExtended(*difference).constData());
     }
 };
 
