@@ -9,7 +9,7 @@
 # position in the window.
 
 XL_TMP=""          # scratch folder: HOME, XDG folders, logs
-XL_DISPLAY=""      # ":91" ...
+XL_DISPLAY=""      # the display Xvfb chose, ":0" ...
 XL_XVFB_PID=""
 XL_WM_PID=""       # the window manager, when a run starts one
 XL_SCREEN="${XL_SCREEN:-1280x1024x24}"
@@ -113,36 +113,25 @@ xl_install_traps() {
   trap 'exit 129' HUP
 }
 
-# Starts Xvfb on the first free display from :91 on. A display is ours once
-# its lock file names our server's pid, so a display taken at the same moment
-# by someone else is never used.
+# Starts Xvfb on a display it picks itself (-displayfd): the server writes
+# the display's number once it accepts connections, so no two runs can
+# take the same display and nothing needs to be scanned or retried.
 xl_start_xvfb() {
-  local n lock deadline
-  for n in $(seq 91 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -nolisten tcp -screen 0 "$XL_SCREEN" -noreset >"$XL_TMP/xvfb-$n.log" 2>&1 &
-    XL_XVFB_PID=$!
-    deadline=$(( $(xl_now_ms) + 10000 ))
-    while [ "$(xl_now_ms)" -lt "$deadline" ]; do
-      if ! kill -0 "$XL_XVFB_PID" 2>/dev/null; then
-        break # lost the race for this display: try the next one
-      fi
-      lock="/tmp/.X$n-lock"
-      if [ -r "$lock" ] && [ "$(tr -d ' \n' <"$lock")" = "$XL_XVFB_PID" ] &&
-         DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        XL_DISPLAY=":$n"
-        export DISPLAY="$XL_DISPLAY"
-        xl_log "Xvfb pid $XL_XVFB_PID on display $XL_DISPLAY"
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill -KILL "$XL_XVFB_PID" 2>/dev/null || true
-    wait "$XL_XVFB_PID" 2>/dev/null || true
-    XL_XVFB_PID=""
+  local numfile="$XL_TMP/xvfb.display" deadline n
+  : >"$numfile"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$XL_SCREEN" -noreset 3>"$numfile" >"$XL_TMP/xvfb.log" 2>&1 &
+  XL_XVFB_PID=$!
+  deadline=$(( $(xl_now_ms) + 15000 ))
+  # The number is complete once its line has ended.
+  until [ "$(tail -c 1 "$numfile" | od -An -c | tr -d ' ')" = '\n' ]; do
+    kill -0 "$XL_XVFB_PID" 2>/dev/null || { cat "$XL_TMP/xvfb.log" >&2; XL_XVFB_PID=""; xl_fail "Xvfb did not start"; }
+    [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "Xvfb named no display within 15 s"
+    sleep 0.02
   done
-  xl_fail "no free X display between :91 and :140"
+  n="$(tr -dc 0-9 <"$numfile")"
+  XL_DISPLAY=":$n"
+  export DISPLAY="$XL_DISPLAY"
+  xl_log "Xvfb pid $XL_XVFB_PID on display $XL_DISPLAY"
 }
 
 # Gives the Czech letters keys of their own in the X server's keymap, lower
