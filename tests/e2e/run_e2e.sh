@@ -55,7 +55,7 @@ save_through_dialog() {
   xdotool type --delay "$XL_TYPE_DELAY" -- "$typed"
   xl_key "$dialog" Return
   xl_wait_gone "$dialog" 5000 || xl_fail "$what did not close on Return"
-  f3="$(xl_move_to Form3)"
+  xl_move_to Form3
   deadline=$(( $(xl_now_ms) + 5000 ))
   until [ -e "$file" ]; do
     [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "no file $file was written"
@@ -65,102 +65,88 @@ save_through_dialog() {
 
 # ------------------------------------------------------------ main window
 xl_step "the main window opens alone at its designed place"
-f3="$(xl_move_to Form3)"
+xl_move_to Form3
 
 xl_step "municipality name with Czech letters in obec"
-xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+xl_set Form3 obec "Žďár nad Sázavou"
 
 # ------------------------------------------------------------ BRKO
 xl_step "BRKO: open from the main window"
-xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
-f1="$(xl_move_to Form1)"
+xl_open Form1
 
 xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
-xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
-xl_fill "$f1" 144 136 97 21 "600"     # c
-xl_fill "$f1" 248 136 97 21 "400"     # p
-xl_click "$f1" 360 136 89 25          # calculate
-f3="$(xl_move_to Form3)"
+xl_set_all Form1 pocetobyvatel 1000 c 600 p 400
+xl_press Form1 calculate
+xl_move_to Form3
 
 xl_step "BRKO: population 0 is rejected with a message box"
-xl_click "$f3" 32 184 161 25
-f1="$(xl_move_to Form1)"
-xl_fill "$f1" 24 136 105 21 "0"
-xl_click "$f1" 360 136 89 25
-xl_answer_box Return
+xl_open Form1
+xl_set Form1 pocetobyvatel 0
+xl_press Form1 calculate
+xl_answer_box
 xl_expect_stays Form1
 
 xl_step "BRKO: 'abc' in C shows the error box"
-xl_fill "$f1" 24 136 105 21 "1000"
-xl_fill "$f1" 144 136 97 21 "abc"
-xl_click "$f1" 360 136 89 25
-xl_answer_box Return
+xl_set_all Form1 pocetobyvatel 1000 c abc
+xl_press Form1 calculate
+xl_answer_box
 xl_expect_stays Form1
 
 xl_step "BRKO: Zpět"
-xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
-f3="$(xl_move_to Form3)"
+xl_press Form1 Button1
+xl_move_to Form3
 
 # ------------------------------------------------------------ BRO
 xl_step "BRO: 2 ha of gardens"
-xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
-f4="$(xl_move_to Form4)"
-xl_fill "$f4" 120 104 121 21 "2"      # zahrady
-xl_click "$f4" 424 224 75 25          # Button1 "Další"
-f8="$(xl_move_to Form8)"
+xl_open Form4
+xl_set Form4 zahrady 2
+xl_press Form4 Button1                # "Další"
+xl_move_to Form8
 
 xl_step "BRO: at 10 t/ha, Počítat"
-xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
-xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
-f3="$(xl_move_to Form3)"
+xl_set Form8 zahrady2 10
+xl_press Form8 Button2                # "Počítat"
+xl_move_to Form3
 
 # ------------------------------------------------------------ advisor
 xl_step "advisor: type BRO z obce into the list"
-xl_click "$f3" 208 224 161 25         # GroupBox1 + Button3
-f5="$(xl_move_to Form5)"
-xl_fill "$f5" 32 96 145 21 "BRO z obce"
+xl_open Form5
+xl_set Form5 ComboBox1 "BRO z obce"
 xl_step "advisor: Zpět"
-xl_click "$f5" 32 296 75 25           # Button2 "Zpět"
-f3="$(xl_move_to Form3)"
+xl_press Form5 Button2
+xl_move_to Form3
 
 # ------------------------------------------------------------ containers
 xl_step "containers: tick both kinds (14 m3, 120 l), Pokračovat"
-xl_click "$f3" 32 264 161 25          # Button4
-f6="$(xl_move_to Form6)"
-xl_click_check "$f6" 24 112 97 17     # CheckBox1 "Kontejner (VOK)"
-xl_click_check "$f6" 24 232 97 17     # CheckBox2 "Sběrná nádoba"
-xl_click "$f6" 104 328 75 25          # Button1 "Pokračovat"
-f9="$(xl_move_to Form9)"
+xl_open Form6
+xl_tick Form6 CheckBox1               # "Kontejner (VOK)"
+xl_tick Form6 CheckBox2               # "Sběrná nádoba"
+xl_press Form6 Button1                # "Pokračovat"
+xl_move_to Form9
 
 xl_step "containers: 12 and 52 pickups, 100 t and 10 t, Počítat"
-xl_fill "$f9" 136 232 121 21 "100"    # Edit3
-xl_fill "$f9" 136 264 121 21 "10"     # Edit4
-xl_click "$f9" 120 328 75 25          # Button1 "Počítat"
-f3="$(xl_move_to Form3)"
+xl_set_all Form9 Edit3 100 Edit4 10
+xl_press Form9 Button1                # "Počítat"
+xl_move_to Form3
 
 # ------------------------------------------------------------ economy
 xl_step "economy: vessels, 10 x 500 + 2 x 20000"
-xl_click "$f3" 208 184 161 25         # GroupBox1 + Button5
-f7="$(xl_move_to Form7)"
-xl_fill "$f7" 216 80 177 21 "Náklady na sběrné nádoby"   # ComboBox1
-xl_fill "$f7" 216 128 121 21 "10"     # Edit1
-xl_fill "$f7" 216 168 121 21 "500"    # Edit2
-xl_fill "$f7" 216 224 121 21 "2"      # Edit5
-xl_fill "$f7" 216 264 121 21 "20000"  # Edit6
-xl_click "$f7" 384 304 75 25          # Button1 "Počítat"
+xl_open Form7
+xl_set_all Form7 ComboBox1 "Náklady na sběrné nádoby" Edit1 10 Edit2 500 Edit5 2 Edit6 20000
+xl_press Form7 Button1                # "Počítat"
 xl_step "economy: the summary box, then the window stays"
-xl_answer_box Return
+xl_answer_box
 xl_expect_stays Form7
-xl_click "$f7" 16 304 75 25           # Button2 "Zpět"
-f3="$(xl_move_to Form3)"
+xl_press Form7 Button2                # "Zpět"
+xl_move_to Form3
 
 # ------------------------------------------------------------ log and file
 xl_step "Smazat poslední výsledek"
-xl_click "$f3" 544 328 129 25         # Button9
+xl_press Form3 Button9
 
 xl_step "Uložit výsledky jako TXT through the save dialog"
 saved="$XL_TMP/out/výsledky.txt"
-xl_click "$f3" 408 360 129 25         # Button8
+xl_press Form3 Button8
 save_through_dialog "the save dialog" "$saved" "$saved"
 
 xl_step "the saved bytes are the expected Windows-1250 text with CR LF"
@@ -181,8 +167,8 @@ fi
 
 xl_step "Ctrl+Shift+S saves the results as PDF through the save dialog"
 pdf="$XL_TMP/out/výsledky"            # typed without its extension
-xl_click "$f3" 408 160 321 161        # into the log: the main window takes the keyboard
-xl_key "$f3" ctrl+shift+s
+xl_press Form3 Memo1                  # into the log: the main window takes the keyboard
+xl_key "$(xl_win Form3)" ctrl+shift+s
 save_through_dialog "the PDF's save dialog" "$pdf" "$pdf.pdf"
 
 xl_step "the PDF reads as the header, the four results and the page number"
@@ -206,8 +192,8 @@ fi
 xl_step "the context-menu key and the arrows reach Tisk výsledků…, Esc cancels the print dialog"
 # With no window manager the closed dialog leaves the keyboard focus nowhere;
 # a click into the log brings it back, as for a user.
-xl_click "$f3" 408 160 321 161
-xl_key "$f3" Menu
+xl_press Form3 Memo1
+xl_key "$(xl_win Form3)" Menu
 xl_wait_popup 5000 >/dev/null || xl_fail "the log's menu did not open on the context-menu key"
 xdotool key --clearmodifiers Up Up Up Return
 dialog="$(wait_qt_dialog "Tisk" "Print")" || xl_fail "the print dialog did not appear"
@@ -216,15 +202,15 @@ xl_wait_gone "$dialog" 5000 || xl_fail "the print dialog did not close on Esc"
 xl_expect_stays Form3
 
 xl_step "F1 opens O programu a metodice, Esc closes it"
-xl_click "$f3" 408 160 321 161
-xl_key "$f3" F1
+xl_press Form3 Memo1
+xl_key "$(xl_win Form3)" F1
 help="$(xl_wait_caption "O programu a metodice" 5000)" || xl_fail "F1 did not open the method window"
 xl_key "$help" Escape
 xl_wait_gone "$help" 5000 || xl_fail "the method window did not close on Esc"
 xl_expect_stays Form3
 
 xl_step "Konec ends the program"
-xl_click "$f3" 32 352 75 25           # Button6 "Konec"
+xl_press Form3 Button6                # "Konec"
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
 [ "$XL_APP_STATUS" -eq 0 ] || xl_fail "the program ended with status $XL_APP_STATUS"
 

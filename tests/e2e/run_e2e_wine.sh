@@ -38,53 +38,47 @@ xl_start_kelvora "$program" cs_CZ.UTF-8
 
 xl_step "the main window opens alone at its designed place"
 xw_learn_caption Form3 >/dev/null
-f3="$(xl_move_to Form3 15000)"
+xl_move_to Form3 15000
 
 xl_step "municipality name with Czech letters in obec"
-xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+xl_set Form3 obec "Žďár nad Sázavou"
 
 xl_step "BRKO: 1000 inhabitants, C 600, P 400, Počítat"
-xl_click "$f3" 32 184 161 25          # GroupBox1 (16,144) + Button1 (16,40)
-f1="$(xl_move_to Form1 15000)"
-xl_fill "$f1" 24 136 105 21 "1000"    # pocetobyvatel
-xl_fill "$f1" 144 136 97 21 "600"     # c
-xl_fill "$f1" 248 136 97 21 "400"     # p
-xl_click "$f1" 360 136 89 25          # calculate
-f3="$(xl_move_to Form3 15000)"
+xl_open Form1 15000
+xl_set_all Form1 pocetobyvatel 1000 c 600 p 400
+xl_press Form1 calculate
+xl_move_to Form3 15000
 
 xl_step "BRKO: 'abc' in C shows the error box"
-xl_click "$f3" 32 184 161 25
-f1="$(xl_move_to Form1 15000)"
-xl_fill "$f1" 24 136 105 21 "1000"
-xl_fill "$f1" 144 136 97 21 "abc"
-xl_click "$f1" 360 136 89 25
-xl_answer_box Return
+xl_open Form1 15000
+xl_set_all Form1 pocetobyvatel 1000 c abc
+xl_press Form1 calculate
+xl_answer_box "'abc' is not a valid integer value"
 xl_expect_stays Form1
-xl_click "$f1" 360 168 89 25          # Button1 "Zpět"
-f3="$(xl_move_to Form3 15000)"
+xl_press Form1 Button1                # "Zpět"
+xl_move_to Form3 15000
 
 xl_step "BRO: 2 ha of gardens at 10 t/ha"
-xl_click "$f3" 32 224 161 25          # GroupBox1 + Button2
-f4="$(xl_move_to Form4 15000)"
-xl_fill "$f4" 120 104 121 21 "2"      # zahrady
-xl_click "$f4" 424 224 75 25          # Button1 "Další"
-f8="$(xl_move_to Form8 15000)"
-xl_fill "$f8" 408 104 121 21 "10"     # zahrady2
-xl_click "$f8" 112 264 75 25          # Button2 "Počítat"
-f3="$(xl_move_to Form3 15000)"
+xl_open Form4 15000
+xl_set Form4 zahrady 2
+xl_press Form4 Button1                # "Další"
+xl_move_to Form8 15000
+xl_set Form8 zahrady2 10
+xl_press Form8 Button2                # "Počítat"
+xl_move_to Form3 15000
 
 xl_step "Uložit výsledky jako TXT through Wine's file dialog"
-xl_click "$f3" 408 360 129 25         # Button8
+xl_press Form3 Button8
 dialog="$(xw_wait_file_dialog 20000)" || xl_fail "Wine's file dialog did not appear"
 xl_wait_focus "$dialog" || xl_fail "the file dialog did not take the keyboard focus"
 # The file name field has the focus in a new save dialog. The whole Windows
 # path goes in (Wine sees the Unix root as Z:), Czech letters in the folder
 # and the file name: the folder the dialog shows first is the program's
 # working folder, which a shortcut sets to the program's own.
-xw_type "Z:${out//\//\\}\\výsledky.txt"
+xl_type "Z:${out//\//\\}\\výsledky.txt"
 xl_key "$dialog" Return
 xl_wait_gone "$dialog" 10000 || xl_fail "the file dialog did not close on Return"
-f3="$(xl_move_to Form3 15000)"
+xl_move_to Form3 15000
 saved="$out/výsledky.txt"
 deadline=$(( $(xl_now_ms) + 5000 ))
 until [ -s "$saved" ]; do
@@ -107,7 +101,7 @@ if ! cmp -s "$expected" "$saved"; then
 fi
 
 xl_step "Konec ends the program"
-xl_click "$f3" 32 352 75 25           # Button6 "Konec"
+xl_press Form3 Button6                # "Konec"
 xl_wait_kelvora_exit 15000 || xl_fail "the program did not end after Konec"
 [ "$XL_APP_STATUS" -eq 0 ] || xl_fail "the program ended with status $XL_APP_STATUS"
 

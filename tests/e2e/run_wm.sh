@@ -25,19 +25,6 @@ xl_start_xvfb
 xl_czech_keymap
 xl_start_wm
 
-# The outer frame of a managed window, "x y width height": its client area
-# grown by the frame extents the window manager announces.
-outer_frame() {
-  local id="$1" x y w h l r t b
-  x=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
-  y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
-  w=$(xwininfo -id "$id" | sed -n 's/^ *Width: *//p')
-  h=$(xwininfo -id "$id" | sed -n 's/^ *Height: *//p')
-  read -r l r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')"
-  [ -n "$b" ] || { echo "unframed"; return; }
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-
 # Waits for the window in view with this caption; prints its id.
 wait_window() {
   local id
@@ -51,7 +38,7 @@ wait_frame() {
   local id="$1" check="$2" what="$3" frame deadline
   deadline=$(( $(xl_now_ms) + 5000 ))
   while :; do
-    frame="$(outer_frame "$id")"
+    frame="$(xl_frame "$id")"
     [ "$frame" != unframed ] && $check $frame && return 0
     [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "$what: outer frame is $frame"
     sleep 0.05
@@ -96,9 +83,9 @@ xl_wait_gone "$box" || xl_fail "the message box stayed"
 xl_step "Esc leaves the BRKO window for the main window"
 keys "$f1" Escape
 xl_wait_gone "$f1" || xl_fail "Esc did not leave Form1"
-f3="$(wait_window "${XL_CAPTION[Form3]}")"
+XL_WIN[Form3]="$(wait_window "${XL_CAPTION[Form3]}")"
 xl_step "Konec ends the run"
-xl_click "$f3" 32 352 75 25           # Button6 "Konec"
+xl_press Form3 Button6                # "Konec"
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
 
 # ------------------------------------------------------------ twice the scale

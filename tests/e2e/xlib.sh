@@ -1,12 +1,18 @@
 # shellcheck shell=bash
-# Helpers for driving the real Kelvora program in a private X server, only by
-# X input events, as a user would. Sourced by tests/e2e/run_e2e.sh and
-# scripts/screenshots.sh.
+# The one driver of the real Kelvora program in a private X server, only by X
+# input events, as a user would: it clicks a control by its name at its
+# designed place (forms.sh), types, presses keys, waits for windows, their
+# captions, frames and focus, and reads back what a field or the log shows
+# (through the clipboard, as a user's Ctrl+C would). Sourced by the
+# end-to-end runs (tests/e2e/run_*.sh), scripts/screenshots.sh and the
+# Windows screenshots (scripts/windows/screenshots.sh); xlib_wine.sh adapts
+# it to Wine.
 #
-# There is no window manager, so a window's X position is the one the program
-# gave it, its client area starts at its top-left corner, and a control's
-# screen position is the window's position plus the control's designed
-# position in the window.
+# Without a window manager a window's X position is the one the program gave
+# it, and its client area starts at its top-left corner; with one
+# (xl_start_wm), the designed frame is the outer frame, caption and borders
+# included. Either way a control's screen position is the client area's
+# corner plus the control's designed position.
 
 XL_TMP=""          # scratch folder: HOME, XDG folders, logs
 XL_DISPLAY=""      # the display Xvfb chose, ":0" ...
@@ -19,32 +25,12 @@ XL_STEP="start"    # what is being done, for the failure message
 XL_TYPE_DELAY=25   # ms between typed characters
 XL_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# The nine windows: caption, and designed frame "left top width height".
-# Three captions are shared by two windows each; the frame tells them apart.
-declare -A XL_CAPTION=(
-  [Form3]="Modelování faktorů pro Kelvora"
-  [Form2]="Modelování faktorů pro Kelvora"
-  [Form1]="Logistika pro Kelvora"
-  [Form4]="Výpočet množství BRO"
-  [Form5]="Návrh systému sběru biomasy"
-  [Form6]="Výpočet počtu nádob"
-  [Form7]="Výpočet ekonomické rozvahy"
-  [Form8]="Výpočet množství BRO"
-  [Form9]="Výpočet počtu nádob"
-)
-declare -A XL_FRAME=(
-  [Form3]="252 174 761 428"
-  [Form2]="295 243 705 266"
-  [Form1]="402 295 467 238"
-  [Form4]="318 234 624 312"
-  [Form5]="396 226 554 375"
-  [Form6]="395 222 486 400"
-  [Form7]="397 220 482 374"
-  [Form8]="340 144 607 341"
-  [Form9]="396 225 486 410"
-)
-# The caption of every message box and error box.
-XL_BOX_CAPTION="Kelvora"
+# The windows, their controls and where they lie.
+# shellcheck source=tests/e2e/forms.sh
+source "$XL_LIB_DIR/forms.sh"
+# Form name -> X window id, for the windows in view; xl_move_to and
+# xl_wait_form note them, the input helpers click by them.
+declare -A XL_WIN=()
 
 xl_log() { echo "e2e: $*"; }
 
@@ -260,15 +246,52 @@ xl_kelvora_alive() { [ -n "$XL_APP_PID" ] && kill -0 "$XL_APP_PID" 2>/dev/null; 
 
 # ---------------------------------------------------------------- windows
 
-# "id x y width height name" of every window in view.
-xl_visible_windows() {
-  local id root
-  root=$(( $(xwininfo -root | sed -n "s/.*Window id: \(0x[0-9a-f]*\).*/\1/p") ))
-  for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-    [ "$id" -eq "$root" ] && continue
+# A window's frame on the screen, "x y width height": without a window
+# manager the X window's own; with one, the client area grown by the frame
+# extents that the window manager announces ("unframed" until it has).
+xl_frame() {
+  local id="$1"
+  if [ -z "$XL_WM_PID" ]; then
     local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-    echo "$id $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || return 1
+    echo "$X $Y $WIDTH $HEIGHT"
+    return 0
+  fi
+  local info x y w h l r t b
+  info="$(xwininfo -id "$id" 2>/dev/null)" || return 1
+  x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  w="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+  h="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+  read -r l r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')"
+  [ -n "$b" ] || { echo "unframed"; return 0; }
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The ids of the windows a user could see: under a window manager the
+# windows it manages, else every top-level window.
+xl_window_ids() {
+  if [ -n "$XL_WM_PID" ]; then
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr ',' '\n' | while read -r id; do
+      [ -n "$id" ] && xl_viewable "$id" && echo $(( id ))
+    done
+  else
+    xdotool search --onlyvisible --name "" 2>/dev/null
+  fi
+}
+
+# "id x y width height name" of every window in view. The 1 x 1 helper
+# windows that some programs (Wine) keep mapped are no windows a user sees.
+xl_visible_windows() {
+  local id root frame
+  root=$(( $(xwininfo -root | sed -n "s/.*Window id: \(0x[0-9a-f]*\).*/\1/p") ))
+  for id in $(xl_window_ids); do
+    [ "$id" -eq "$root" ] && continue
+    frame="$(xl_frame "$id")" || continue
+    local x y w h
+    read -r x y w h <<<"$frame"
+    [ "$frame" = unframed ] || { [ "$w" -gt 1 ] && [ "$h" -gt 1 ]; } || continue
+    echo "$id $frame $(xdotool getwindowname "$id" 2>/dev/null)"
   done
 }
 
@@ -278,11 +301,7 @@ xl_find() {
   local caption="$1" frame="${2:-}" id
   for id in $(xdotool search --onlyvisible --name "^$(xl_regex_quote "$caption")\$" 2>/dev/null); do
     [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$caption" ] || continue
-    if [ -n "$frame" ]; then
-      local X Y WIDTH HEIGHT WINDOW SCREEN
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-      [ "$X $Y $WIDTH $HEIGHT" = "$frame" ] || continue
-    fi
+    if [ -n "$frame" ] && [ "$(xl_frame "$id")" != "$frame" ]; then continue; fi
     echo "$id"
     return 0
   done
@@ -291,12 +310,14 @@ xl_find() {
 
 xl_regex_quote() { printf '%s' "$1" | sed 's/[][\.*^$(){}?+|/]/\\&/g'; }
 
-# Waits until the window is in view at its designed frame; prints its id.
+# Waits until the window is in view at its designed frame (a window manager
+# frames and places a window a moment after it appears); notes and prints
+# its id.
 xl_wait_form() {
   local form="$1" timeout_ms="${2:-10000}" deadline id
   deadline=$(( $(xl_now_ms) + timeout_ms ))
   while :; do
-    id="$(xl_find "${XL_CAPTION[$form]}" "${XL_FRAME[$form]}")" && { echo "$id"; return 0; }
+    id="$(xl_find "${XL_CAPTION[$form]}" "${XL_FRAME[$form]}")" && { XL_WIN[$form]="$id"; echo "$id"; return 0; }
     [ "$(xl_now_ms)" -lt "$deadline" ] || return 1
     xl_kelvora_alive || return 1
     sleep 0.05
@@ -371,16 +392,23 @@ xl_expect_only() {
 }
 
 # Moves on from one window to another and checks that the new one, alone,
-# is in view at its designed frame; prints its id. Navigation shows one
-# window and hides the other within one handler.
+# is in view at its designed frame; notes its id for the input helpers.
+# Navigation shows one window and hides the other within one handler.
 #   xl_move_to FORM [TIMEOUT_MS]
 xl_move_to() {
-  local form="$1" timeout_ms="${2:-10000}" id deadline
-  id="$(xl_wait_form "$form" "$timeout_ms")" || xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
+  local form="$1" timeout_ms="${2:-10000}" deadline
+  xl_wait_form "$form" "$timeout_ms" >/dev/null ||
+    xl_fail "$form (\"${XL_CAPTION[$form]}\") did not appear at ${XL_FRAME[$form]}"
   deadline=$(( $(xl_now_ms) + 5000 ))
   while [ "$(xl_visible_windows | wc -l)" -ne 1 ] && [ "$(xl_now_ms)" -lt "$deadline" ]; do sleep 0.05; done
   xl_expect_only "$form"
-  echo "$id"
+}
+
+# Opens a module window with its launcher on the main window.
+xl_open() {
+  local form="$1" timeout_ms="${2:-10000}"
+  xl_press Form3 "${XL_LAUNCHER[$form]}"
+  xl_move_to "$form" "$timeout_ms"
 }
 
 # After a box was answered, the handler has finished once the box is gone;
@@ -390,9 +418,15 @@ xl_expect_stays() {
   xl_expect_only "$1"
 }
 
+# The X window id of a form in view.
+xl_win() {
+  [ -n "${XL_WIN[$1]:-}" ] || xl_fail "$1 has not been in view"
+  echo "${XL_WIN[$1]}"
+}
+
 # ---------------------------------------------------------------- input
 
-# The window's top-left corner on the screen, as "x y".
+# The client area's top-left corner of a window on the screen, as "x y".
 xl_origin() {
   # xwininfo's absolute corner is the client area's, with or without a
   # window manager's frame around it (xdotool's is off by the frame).
@@ -403,39 +437,63 @@ xl_origin() {
   echo "$x $y"
 }
 
-# Clicks the middle of a control: window id, then the control's designed
-# left, top, width, height in the window's client area.
-xl_click() {
-  local id="$1" left="$2" top="$3" width="$4" height="$5"
-  local ox oy
+# Moves the pointer to a point of a control and clicks: FORM CONTROL, and
+# the point as fractions of the control's width (or a distance in pixels
+# from its left edge, "+N") and height.
+xl_click_in() {
+  local form="$1" control="$2" at_x="$3" id left top width height ox oy x
+  local place="${XL_CONTROL[$form.$control]:-}"
+  [ -n "$place" ] || xl_fail "no control $form.$control in forms.sh"
+  read -r left top width height <<<"$place"
+  id="$(xl_win "$form")"
+  [ -z "$XL_GIVE_FOCUS" ] || xl_wait_focus "$id" || xl_fail "$form did not take the keyboard focus"
   read -r ox oy <<<"$(xl_origin "$id")"
-  xdotool mousemove --sync $((ox + left + width / 2)) $((oy + top + height / 2)) click 1
+  case "$at_x" in
+    +*) x=$(( left + ${at_x#+} )) ;;
+    *) x=$(( left + width / at_x )) ;;
+  esac
+  xdotool mousemove --sync $(( ox + x )) $(( oy + top + height / 2 )) click 1
 }
+
+# Clicks a button (or anything) in its middle.
+xl_press() { xl_click_in "$1" "$2" 2; }
 
 # Clicks a check box on its box, near the left edge (a click in the middle of
 # a check box wider than its text misses it).
-xl_click_check() {
-  local id="$1" left="$2" top="$3" height="$5"
-  local ox oy
-  read -r ox oy <<<"$(xl_origin "$id")"
-  xdotool mousemove --sync $((ox + left + 6)) $((oy + top + height / 2)) click 1
-}
+xl_tick() { xl_click_in "$1" "$2" +6; }
 
-# Focuses an edit field (or a list's text) by a click, selects its text and
-# types the new text over it. With no window manager, a closed box leaves the
-# keyboard focus nowhere; the click on the field brings it back, as for a user.
-xl_fill() {
-  local id="$1" left="$2" top="$3" width="$4" height="$5" text="$6"
-  # A list's text: click its text part, not its arrow button.
-  local ox oy
-  read -r ox oy <<<"$(xl_origin "$id")"
-  xdotool mousemove --sync $((ox + left + width / 3)) $((oy + top + height / 2)) click 1
-  xl_wait_focus "$id" || xl_fail "window $id did not take the keyboard focus"
+# Types text into the focused window; xlib_wine.sh types the Czech letters
+# its own way.
+xl_type() { xdotool type --delay "$XL_TYPE_DELAY" -- "$1"; }
+
+# Focuses an edit field (or a list's text, left of its arrow button) by a
+# click and selects its text. With no window manager, a closed box leaves the
+# keyboard focus nowhere; the click on the field brings it back, as for a
+# user.
+xl_focus_field() {
+  xl_click_in "$1" "$2" 3
+  xl_wait_focus "$(xl_win "$1")" || xl_fail "$1 did not take the keyboard focus"
   xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay "$XL_TYPE_DELAY" -- "$text"
 }
 
-# Presses a key in the focused window of id (waits for its focus first).
+# Types the new text over an edit field's (or a list's) text.
+#   xl_set FORM CONTROL TEXT
+xl_set() {
+  xl_focus_field "$1" "$2"
+  xl_type "$3"
+}
+
+# Sets several fields of one window: xl_set_all FORM CONTROL TEXT [CONTROL TEXT ...]
+xl_set_all() {
+  local form="$1"
+  shift
+  while [ $# -ge 2 ]; do
+    xl_set "$form" "$1" "$2"
+    shift 2
+  done
+}
+
+# Presses keys in the focused window of id (waits for its focus first).
 xl_key() {
   local id="$1"
   shift
@@ -443,19 +501,134 @@ xl_key() {
   xdotool key --clearmodifiers "$@"
 }
 
-# Waits for a message or error box, then answers it with Return; prints
-# nothing, fails when no box comes or it does not go.
-xl_answer_box() {
-  local key="${1:-Return}" box
+# ---------------------------------------------------------------- reading back
+# What a field or the log shows is read as a user's Ctrl+C would copy it,
+# from the X clipboard (xclip). Before each copy the clipboard gets a text
+# of ours, so a copy that did not happen is never taken for an empty field.
+
+XL_NO_COPY="(nothing was copied)"
+
+# Runs the keys that copy, then prints the clipboard's text.
+xl_copy() {
+  command -v xclip >/dev/null || xl_fail "xclip is missing (bash scripts/deps.sh xclip)"
+  printf '%s' "$XL_NO_COPY" | xclip -selection clipboard -i >/dev/null 2>&1
+  xdotool key --clearmodifiers "$@"
+  local deadline text
+  deadline=$(( $(xl_now_ms) + 3000 ))
+  while :; do
+    text="$(xclip -selection clipboard -o 2>/dev/null)" || text="$XL_NO_COPY"
+    [ "$text" != "$XL_NO_COPY" ] && break
+    [ "$(xl_now_ms)" -lt "$deadline" ] || break
+    sleep 0.05
+  done
+  printf '%s\n' "$text"
+}
+
+# Prints the text of an edit field (or a list's text) as it shows it, and
+# leaves the field as typing would (its cursor at the end, nothing
+# selected).
+xl_read() {
+  xl_focus_field "$1" "$2"
+  xl_copy ctrl+c
+  xdotool key --clearmodifiers End
+}
+
+# Fails unless the field shows this text.
+#   xl_expect FORM CONTROL TEXT
+xl_expect() {
+  local shown
+  shown="$(xl_read "$1" "$2")"
+  [ "$shown" = "$3" ] || xl_fail "$1.$2 shows \"$shown\", not \"$3\""
+}
+
+# Checks each field's text: xl_expect_all FORM CONTROL TEXT [CONTROL TEXT ...]
+xl_expect_all() {
+  local form="$1"
+  shift
+  while [ $# -ge 2 ]; do
+    xl_expect "$form" "$1" "$2"
+    shift 2
+  done
+}
+
+# Fails unless the results log (Memo1 of the main window) holds exactly
+# these lines.
+#   xl_expect_log LINE ...
+xl_expect_log() {
+  local shown expected
+  xl_click_in Form3 Memo1 2
+  xl_wait_focus "$(xl_win Form3)" || xl_fail "Form3 did not take the keyboard focus"
+  shown="$(xl_copy ctrl+a ctrl+c | tr -d '\r')"
+  xdotool key --clearmodifiers ctrl+End
+  if [ $# -gt 0 ]; then expected="$(printf '%s\n' "$@")"; else expected=""; fi
+  [ "$shown" != "$XL_NO_COPY" ] || shown=""
+  [ "$shown" = "$expected" ] || {
+    printf 'e2e: expected log:\n%s\ne2e: log:\n%s\n' "$expected" "$shown" >&2
+    xl_fail "the results log is not the expected one"
+  }
+}
+
+# ---------------------------------------------------------------- boxes
+
+# Waits for a message or error box and prints its id.
+xl_wait_box() {
+  local box
   box="$(xl_wait_caption "$XL_BOX_CAPTION" 10000)" || xl_fail "no box \"$XL_BOX_CAPTION\" appeared"
-  XL_LAST_BOX="$box"
+  echo "$box"
+}
+
+# The text of a box as Ctrl+C copies it; Qt's boxes copy it only on
+# Windows (xlib_wine.sh), so elsewhere this says so and returns 2.
+xl_box_text() { return 2; }
+
+# Fails unless the box shows this text, where a box's text can be read.
+xl_expect_box() {
+  local box="$1" text="$2" shown status=0
+  shown="$(xl_box_text "$box")" || status=$?
+  [ "$status" -eq 2 ] && return 0
+  [ "$status" -eq 0 ] && [ "$shown" = "$text" ] || xl_fail "the box shows \"$shown\", not \"$text\""
+}
+
+# Answers a box with a key (Return) and waits until it is gone.
+xl_close_box() {
+  local box="$1" key="${2:-Return}"
   xl_key "$box" "$key"
   xl_wait_gone "$box" 5000 || xl_fail "the box did not close on $key"
 }
 
-# Saves a PNG of one window.
+# Waits for a message or error box (with its text, where it can be read),
+# then answers it with Return.
+#   xl_answer_box [TEXT]
+xl_answer_box() {
+  local box
+  box="$(xl_wait_box)"
+  [ $# -eq 0 ] || xl_expect_box "$box" "$1"
+  xl_close_box "$box"
+}
+
+# ---------------------------------------------------------------- pictures
+# Pictures are taken into a scratch folder and reach their destination only
+# together, once every check of the run has passed (xl_keep_shots).
+
+# Saves a PNG of a window; with a window manager, with its frame.
 xl_shot() {
-  local id="$1" file="$2"
-  import -display "$XL_DISPLAY" -window "$id" "$file" || xl_fail "screenshot $file failed"
-  xl_log "screenshot $file"
+  local id="$1" name="$2"
+  mkdir -p "$XL_TMP/shots"
+  # Painting follows the input asynchronously, and a window manager frames
+  # a window a moment after it appears: let the window settle first.
+  sleep 0.6
+  local -a frame=()
+  [ -z "$XL_WM_PID" ] || frame=(-frame)
+  import -display "$XL_DISPLAY" -window "$id" "${frame[@]}" "$XL_TMP/shots/$name" || xl_fail "screenshot $name failed"
+  xl_log "screenshot $name"
+}
+
+# Copies the pictures taken into a folder.
+xl_keep_shots() {
+  local dest="$1" f
+  mkdir -p "$dest"
+  for f in "$XL_TMP/shots"/*.png; do
+    cp "$f" "$dest/"
+    xl_log "saved $dest/$(basename "$f")"
+  done
 }

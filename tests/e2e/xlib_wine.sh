@@ -8,14 +8,13 @@
 #   first window and moves every designed frame by it, so the checks of
 #   xlib.sh stay those of the designed frames.
 # - Wine leaves the X keyboard focus where it is when a window comes up or
-#   is clicked; the helpers give it to the window, as a window manager's
-#   click-to-focus would, before they type or click.
+#   is clicked; the helpers give it to the window (XL_GIVE_FOCUS), as a
+#   window manager's click-to-focus would, before they type or click.
 # - xdotool types a character missing from the keymap by remapping a spare
 #   key for an instant, a change Wine does not follow (every such character
 #   comes out as the first one). The Czech letters therefore get keys of
-#   their own before Wine starts, and xw_type presses them by name.
-# - Wine leaves a few 1 x 1 helper windows mapped; they are not windows a
-#   user sees.
+#   their own before Wine starts, and xl_type presses them by name.
+# - Qt's boxes copy their text on Ctrl+C on Windows: xl_box_text reads it.
 #
 # The caller sets WINEPREFIX to a prefix of its own.
 
@@ -49,7 +48,7 @@ xw_czech_keymap() {
 
 # Types text into the focused window: plain characters through xdotool type,
 # Czech letters through their own keys.
-xw_type() {
+xl_type() {
   local text="$1" run="" ch i
   for (( i = 0; i < ${#text}; i++ )); do
     ch="${text:i:1}"
@@ -133,32 +132,14 @@ xw_install_traps() {
   trap 'xw_cleanup' EXIT
 }
 
-xl_visible_windows() {
-  local id root
-  root=$(( $(xwininfo -root | sed -n "s/.*Window id: \(0x[0-9a-f]*\).*/\1/p") ))
-  for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-    [ "$id" -eq "$root" ] && continue
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-    [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] || continue
-    echo "$id $X $Y $WIDTH $HEIGHT $(xdotool getwindowname "$id" 2>/dev/null)"
-  done
-}
-
-xl_click() {
-  local id="$1" left="$2" top="$3" width="$4" height="$5" ox oy
-  xl_wait_focus "$id" || xl_fail "window $id did not take the keyboard focus"
-  read -r ox oy <<<"$(xl_origin "$id")"
-  xdotool mousemove --sync $((ox + left + width / 2)) $((oy + top + height / 2)) click 1
-}
-
-xl_fill() {
-  local id="$1" left="$2" top="$3" width="$4" height="$5" text="$6" ox oy
-  xl_wait_focus "$id" || xl_fail "window $id did not take the keyboard focus"
-  read -r ox oy <<<"$(xl_origin "$id")"
-  xdotool mousemove --sync $((ox + left + width / 3)) $((oy + top + height / 2)) click 1
-  xdotool key --clearmodifiers ctrl+a
-  xw_type "$text"
+# The text of a box, from what Ctrl+C copies of it: the caption, the text
+# and the buttons, each block ended by a line of dashes.
+xl_box_text() {
+  local box="$1" copied
+  xl_wait_focus "$box" || xl_fail "the box did not take the keyboard focus"
+  copied="$(xl_copy ctrl+c | tr -d '\r')"
+  [ "$copied" != "$XL_NO_COPY" ] || return 1
+  awk '/^-+$/ { n++; next } n == 2' <<<"$copied"
 }
 
 # Waits for the first window (form) at its designed place, learns the
@@ -263,16 +244,7 @@ xw_desktop_origin() {
 # there to the window Wine makes active, the one last clicked.
 xw_use_desktop() {
   xl_origin() { xw_desktop_origin "$1"; }
-  xl_find() {
-    local caption="$1" frame="${2:-}" id
-    for id in $(xdotool search --onlyvisible --name "^$(xl_regex_quote "$caption")\$" 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$caption" ] || continue
-      if [ -n "$frame" ] && [ "$(xw_geometry "$id")" != "$frame" ]; then continue; fi
-      echo "$id"
-      return 0
-    done
-    return 1
-  }
+  xl_frame() { xw_geometry "$1"; }
   xl_wait_focus() {
     local desktop
     desktop="$(xdotool search --name ' - Wine desktop$' 2>/dev/null | head -n1)"
