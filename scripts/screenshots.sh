@@ -4,14 +4,16 @@
 # (openbox) that frames the windows as a desktop does, under a Czech locale
 # and driven by X input events with typical figures, into
 # docs/screenshots/*.png, with the window "O programu a metodice"; then the
-# main window once more at twice the scale
-# (form3-main-2x.png).
+# main window once more at twice the scale (form3-main-2x.png).
+# Before a picture is taken, every figure typed is read back from its field,
+# and every result the run produces is read back from the results log; the
+# pictures replace the earlier ones only when all of them match.
 #
 # Usage: scripts/screenshots.sh [path/to/kelvora]
 #   Without a path, the program is built in build/release first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/deps.sh" imagemagick openbox
+bash "$root/scripts/deps.sh" imagemagick openbox xclip
 
 if [ $# -ge 1 ]; then
   program="$(realpath "$1")"
@@ -23,8 +25,6 @@ fi
 
 # shellcheck source=tests/e2e/xlib.sh
 source "$root/tests/e2e/xlib.sh"
-out="$root/docs/screenshots"
-mkdir -p "$out"
 
 XL_SCREEN=1600x1200x24
 xl_install_traps
@@ -34,134 +34,118 @@ xl_czech_keymap
 xl_start_wm
 xl_start_kelvora "$program" cs_CZ.UTF-8
 
-# Under a window manager the designed frame is the outer one, caption and
-# borders included, so a window is known by its caption alone.
-open_form() {
-  local id
-  id="$(xl_wait_caption "${XL_CAPTION[$1]}" 10000)" || xl_fail "$1 did not appear"
-  echo "$id"
+town="Žďár nad Sázavou"
+results=()
+# The result lines a step adds to the log, each behind the municipality's
+# name; the log must then hold all of the run's results, in order.
+logged() {
+  local line
+  for line in "$@"; do results+=("$town: $line"); done
+  xl_expect_log "${results[@]}"
 }
 
-# Painting follows the input asynchronously, and the window manager frames
-# a window a moment after it appears: let the window settle first. The
-# picture is the window as the user sees it, with its frame.
-shot() {
-  sleep 0.6
-  import -display "$XL_DISPLAY" -window "$1" -frame "$out/$2" || xl_fail "screenshot $2 failed"
-  xl_log "screenshot $out/$2"
-}
+# Sets the fields and reads each back: FORM CONTROL TEXT [CONTROL TEXT ...]
+fill() { xl_set_all "$@"; xl_expect_all "$@"; }
 
 xl_step "main window"
-f3="$(open_form Form3)"
-xl_fill "$f3" 584 88 121 21 "Žďár nad Sázavou"
+xl_move_to Form3
+fill Form3 obec "$town"
 
-xl_step "BRKO input, then the intermediate results"
-xl_click "$f3" 32 184 161 25
-f1="$(open_form Form1)"
-xl_fill "$f1" 24 136 105 21 "1000"
-xl_fill "$f1" 144 136 97 21 "abc"
-xl_fill "$f1" 248 136 97 21 "400"
-xl_click "$f1" 360 136 89 25
-box="$(xl_wait_caption "$XL_BOX_CAPTION")" || xl_fail "no error box"
-shot "$box" error-box.png
-xl_key "$box" Return
-xl_wait_gone "$box" || xl_fail "the error box stayed"
-xl_fill "$f1" 144 136 97 21 "600"
-xl_click_check "$f1" 24 176 129 17
-shot "$f1" form1-brko.png
-xl_click "$f1" 360 136 89 25
-f2="$(open_form Form2)"
-shot "$f2" form2-brko-intermediate.png
-xl_click "$f2" 24 200 137 25
-f3="$(open_form Form3)"
+xl_step "BRKO input with a figure that does not convert, then the intermediate results"
+xl_open Form1
+fill Form1 pocetobyvatel 1000 c abc p 400
+xl_press Form1 calculate
+box="$(xl_wait_box)"
+xl_shot "$box" error-box.png
+xl_close_box "$box"
+xl_expect_stays Form1
+fill Form1 c 600
+xl_expect_all Form1 pocetobyvatel 1000 p 400
+xl_tick Form1 CheckBox1               # "Zobrazit mezivýpočty"
+xl_shot "$(xl_win Form1)" form1-brko.png
+xl_press Form1 calculate
+# Only a ticked box leads to the intermediate results.
+xl_move_to Form2
+xl_expect_all Form2 vysledek 143,84 vysledekkg 143,84 biotun 18,889 biovyteznost 13,222 objem 37
+xl_shot "$(xl_win Form2)" form2-brko-intermediate.png
+xl_press Form2 Button2                # "Pokračovat k výpočtu"
+xl_move_to Form3
+logged "Množství BRKO je 18,889tun, což je 37m3."
 
 xl_step "BRO in two steps"
-xl_click "$f3" 32 224 161 25
-f4="$(open_form Form4)"
-xl_fill "$f4" 120 104 121 21 "2"
-xl_fill "$f4" 120 128 121 21 "0,75"
-xl_fill "$f4" 120 152 121 21 "0,5"
-xl_fill "$f4" 120 176 121 21 "3"
-xl_fill "$f4" 120 200 121 21 "1,5"
-xl_fill "$f4" 120 224 121 21 "0,25"
-xl_fill "$f4" 416 104 121 21 "3"
-xl_fill "$f4" 416 136 121 21 "0,2"
-xl_fill "$f4" 416 168 121 21 "1"
-shot "$f4" form4-bro-step1.png
-xl_click "$f4" 424 224 75 25
-f8="$(open_form Form8)"
-xl_fill "$f8" 408 104 121 21 "10"
-xl_fill "$f8" 408 128 121 21 "12,5"
-xl_fill "$f8" 408 152 121 21 "20"
-xl_fill "$f8" 408 176 121 21 "10"
-xl_fill "$f8" 408 200 121 21 "5"
-xl_fill "$f8" 408 224 121 21 "8"
-shot "$f8" form8-bro-step2.png
-xl_click "$f8" 112 264 75 25
-f3="$(open_form Form3)"
+xl_open Form4
+fill Form4 zahrady 2 parky 0,75 hriste 0,5 louky 3 pastviny 1,5 ostploch 0,25 drevo 3 zelen 0,2 osthm 1
+xl_shot "$(xl_win Form4)" form4-bro-step1.png
+xl_press Form4 Button1                # "Další"
+xl_move_to Form8
+fill Form8 zahrady2 10 parky2 12,5 hriste2 20 louky2 10 pastviny2 5 ostpl2 8
+xl_shot "$(xl_win Form8)" form8-bro-step2.png
+xl_press Form8 Button2                # "Počítat"
+xl_move_to Form3
+# 2 × 10 + 0,75 × 12,5 + 0,5 × 20 + 3 × 10 + 1,5 × 5 + 0,25 × 8 + 3 + 0,2 + 1
+logged "Množství BRO je: 83,075 tun."
 
 xl_step "advisor with the longest recommendation"
-xl_click "$f3" 208 224 161 25
-f5="$(open_form Form5)"
-xl_fill "$f5" 32 96 145 21 "BRO ze zahrad"
-shot "$f5" form5-advisor.png
-xl_fill "$f5" 32 96 145 21 "BRO z obce"
-shot "$f5" form5-advisor-bro-z-obce.png
-xl_click "$f5" 32 296 75 25
-f3="$(open_form Form3)"
+xl_open Form5
+fill Form5 ComboBox1 "BRO ze zahrad"
+xl_shot "$(xl_win Form5)" form5-advisor.png
+fill Form5 ComboBox1 "BRO z obce"
+xl_shot "$(xl_win Form5)" form5-advisor-bro-z-obce.png
+xl_press Form5 Button2                # "Zpět"
+xl_move_to Form3
 
 xl_step "containers: an own container volume, then an own number of pickups"
-xl_click "$f3" 32 264 161 25
-f6="$(open_form Form6)"
-xl_click_check "$f6" 24 112 97 17
-xl_click_check "$f6" 24 232 97 17
-xl_fill "$f6" 256 112 145 21 "Vlastní objem"
-xl_fill "$f6" 256 152 121 21 "20"
-shot "$f6" form6-containers-step1.png
-xl_click "$f6" 104 328 75 25
-f9="$(open_form Form9)"
-xl_fill "$f9" 120 120 145 21 "Vlastní hodnota"
-xl_fill "$f9" 304 120 121 21 "15"
-xl_fill "$f9" 136 232 121 21 "100"
-xl_fill "$f9" 136 264 121 21 "10"
-shot "$f9" form9-containers-step2.png
-xl_click "$f9" 120 328 75 25
-f3="$(open_form Form3)"
+xl_open Form6
+xl_tick Form6 CheckBox1               # "Kontejner (VOK)"
+xl_tick Form6 CheckBox2               # "Sběrná nádoba"
+fill Form6 ComboBox1 "Vlastní objem" Edit1 20
+xl_expect Form6 ComboBox2 120
+xl_shot "$(xl_win Form6)" form6-containers-step1.png
+xl_press Form6 Button1                # "Pokračovat"
+xl_move_to Form9
+fill Form9 ComboBox1 "Vlastní hodnota" Edit1 15 Edit3 100 Edit4 10
+xl_expect Form9 ComboBox2 52
+xl_shot "$(xl_win Form9)" form9-containers-step2.png
+xl_press Form9 Button1                # "Počítat"
+xl_move_to Form3
+# 100 / 15 / 0,35 / 20 = 0,95..., and 10 / 52 / 0,3 × 1000 / 120 = 5,34...
+logged "Počet kontejnerů za dané období bude: 1" "Počet sběrných nádob za dané období bude: 6"
 
 xl_step "economic balance and its message box"
-xl_click "$f3" 208 184 161 25
-f7="$(open_form Form7)"
-xl_fill "$f7" 216 80 177 21 "Náklady na sběrné nádoby"
-xl_fill "$f7" 216 128 121 21 "10"
-xl_fill "$f7" 216 168 121 21 "500"
-xl_fill "$f7" 216 224 121 21 "2"
-xl_fill "$f7" 216 264 121 21 "20000"
-shot "$f7" form7-economy.png
-xl_click "$f7" 384 304 75 25
-box="$(xl_wait_caption "$XL_BOX_CAPTION")" || xl_fail "no message box"
-shot "$box" message-box.png
-xl_key "$box" Return
-xl_wait_gone "$box" || xl_fail "the message box stayed"
-xl_click "$f7" 16 304 75 25
-f3="$(open_form Form3)"
+xl_open Form7
+fill Form7 ComboBox1 "Náklady na sběrné nádoby" Edit1 10 Edit2 500 Edit5 2 Edit6 20000
+xl_shot "$(xl_win Form7)" form7-economy.png
+xl_press Form7 Button1                # "Počítat"
+box="$(xl_wait_box)"
+xl_expect_box "$box" "Ekonomická rozvaha je: 45000 a byla uložena do výsledků."
+xl_shot "$box" message-box.png
+xl_close_box "$box"
+xl_expect_stays Form7
+xl_press Form7 Button2                # "Zpět"
+xl_move_to Form3
+# The box above was the summary of this result: no other box comes with a
+# logged cost.
+logged "Ekonomická rozvaha nákladů na sběrné nádoby je: 45000."
 
 xl_step "the main window with its results"
-shot "$f3" form3-main.png
+xl_shot "$(xl_win Form3)" form3-main.png
 
 xl_step "O programu a metodice, opened by F1"
-xl_key "$f3" F1
+xl_key "$(xl_win Form3)" F1
 method="$(xl_wait_caption "O programu a metodice" 10000)" || xl_fail "F1 did not open the method window"
-shot "$method" method-window.png
+xl_shot "$method" method-window.png
 xl_key "$method" Escape
 xl_wait_gone "$method" || xl_fail "Esc did not close the method window"
-xl_click "$f3" 32 352 75 25
+xl_press Form3 Button6                # "Konec"
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end after Konec"
 
 xl_step "the main window at twice the scale"
 XL_APP_ENV=(QT_SCALE_FACTOR=2)
 xl_start_kelvora "$program" cs_CZ.UTF-8
-f3="$(open_form Form3)"
-shot "$f3" form3-main-2x.png
+# At twice the scale the frame is not the designed one.
+f3="$(xl_wait_caption "${XL_CAPTION[Form3]}" 10000)" || xl_fail "the main window did not appear at twice the scale"
+xl_shot "$f3" form3-main-2x.png
 xl_key "$f3" alt+F4
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end on Alt+F4"
-xl_log "screenshots in $out"
+
+xl_keep_shots "$root/docs/screenshots"
