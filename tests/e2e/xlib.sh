@@ -559,7 +559,8 @@ xl_expect_log() {
   xl_click_in Form3 Memo1 2
   xl_wait_focus "$(xl_win Form3)" || xl_fail "Form3 did not take the keyboard focus"
   shown="$(xl_copy ctrl+a ctrl+c | tr -d '\r')"
-  xdotool key --clearmodifiers ctrl+End
+  # Nothing left selected, and the cursor where it stands out least.
+  xdotool key --clearmodifiers ctrl+Home
   if [ $# -gt 0 ]; then expected="$(printf '%s\n' "$@")"; else expected=""; fi
   [ "$shown" != "$XL_NO_COPY" ] || shown=""
   [ "$shown" = "$expected" ] || {

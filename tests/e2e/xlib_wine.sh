@@ -245,6 +245,14 @@ xw_desktop_origin() {
 xw_use_desktop() {
   xl_origin() { xw_desktop_origin "$1"; }
   xl_frame() { xw_geometry "$1"; }
+  # The desktop itself is no window of the program.
+  xl_window_ids() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+      case "$(xdotool getwindowname "$id" 2>/dev/null)" in *" - Wine desktop") continue ;; esac
+      echo "$id"
+    done
+  }
   xl_wait_focus() {
     local desktop
     desktop="$(xdotool search --name ' - Wine desktop$' 2>/dev/null | head -n1)"
