@@ -7,6 +7,7 @@
 # back before the pictures replace the earlier ones.
 source "$(dirname "$0")/env.sh"
 need_stage
+bash "$root/scripts/deps.sh" imagemagick xclip
 prepare_desktop_wine
 log "screenshots of kelvora.exe under Wine"
 

@@ -19,7 +19,7 @@ source "$here/xlib.sh"
 # shellcheck source=tests/e2e/xlib_wine.sh
 source "$here/xlib_wine.sh"
 
-for tool in Xvfb xdotool xwininfo xkbcomp wine wineserver; do
+for tool in Xvfb xdotool xwininfo xkbcomp xclip wine wineserver; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (bash scripts/windows.sh packages)" >&2; exit 1; }
 done
 locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "e2e: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
@@ -53,7 +53,7 @@ xl_step "BRKO: 'abc' in C shows the error box"
 xl_open Form1 15000
 xl_set_all Form1 pocetobyvatel 1000 c abc
 xl_press Form1 calculate
-xl_answer_box "'abc' is not a valid integer value"
+xl_answer_box "'abc' is not a valid integer value."
 xl_expect_stays Form1
 xl_press Form1 Button1                # "Zpět"
 xl_move_to Form3 15000
