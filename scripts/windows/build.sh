@@ -2,6 +2,7 @@
 # Cross-builds kelvora.exe and every test program for Windows into build/win
 # (KELVORA_WIN_BUILD=<dir> moves it), with the Qt for Windows of qt.sh;
 # incremental.
+# shellcheck source=scripts/windows/env.sh
 source "$(dirname "$0")/env.sh"
 [ -f "$qt_prefix/.kelvora-qt-complete" ] || { echo "no Qt for Windows in $qt_prefix: run the qt step first" >&2; exit 1; }
 

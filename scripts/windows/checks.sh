@@ -6,6 +6,7 @@
 # "checks.sh batch DIR" on the batch program it installed.
 #   checks.sh tests|e2e ...
 #   checks.sh batch [DIR]
+# shellcheck source=scripts/windows/env.sh
 source "$(dirname "$0")/env.sh"
 
 # Wine hands no QT_* variable of the Unix environment on to a Windows

@@ -3,6 +3,7 @@
 # plugins and Czech texts it needs, checked to be a window program with its
 # icon and version, then packed as a portable zip and as a per-user NSIS
 # installer.
+# shellcheck source=scripts/windows/env.sh
 source "$(dirname "$0")/env.sh"
 [ -f "$build/kelvora.exe" ] || { echo "no $build/kelvora.exe: run the build step first" >&2; exit 1; }
 

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 # What the steps of the Windows build share: where Qt for Windows, the cross
 # build, the stage and the Wine prefixes live, and a few helpers. Sourced by
 # every script in this folder.

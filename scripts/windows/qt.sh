@@ -6,6 +6,7 @@
 # later run reuses (KELVORA_QT_WIN=<dir> moves it), with Qt's Czech texts and
 # the fonts the tests measure with.
 #   qt.sh packages|qt ...
+# shellcheck source=scripts/windows/env.sh
 source "$(dirname "$0")/env.sh"
 
 # ---------------------------------------------------------------- packages

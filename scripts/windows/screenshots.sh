@@ -5,6 +5,7 @@
 # driven by X input events through the driver of the end-to-end runs; into
 # docs/screenshots/windows-*.png. Every typed figure and the results are read
 # back before the pictures replace the earlier ones.
+# shellcheck source=scripts/windows/env.sh
 source "$(dirname "$0")/env.sh"
 need_stage
 bash "$root/scripts/deps.sh" imagemagick xclip

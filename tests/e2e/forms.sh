@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 # The nine windows as the end-to-end runs and the screenshots see them: each
 # window's caption and designed frame, the launcher on the main window that
 # opens it, and the designed place of every control they touch, in the
