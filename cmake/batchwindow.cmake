@@ -1,0 +1,43 @@
+# The batch window kelvora-davka-okno: the table of municipalities to see,
+# fix and compute, the scenarios' summary and chart, and the report as PDF.
+# Its own program, so that kelvora-davka stays free of any GUI; that one
+# starts this one when run without arguments, and hands it a .pdf output.
+
+set(KELVORA_BATCHWINDOW_SOURCES
+  src/batch/window/batchtable.cpp src/batch/window/batchtable.h
+  src/batch/window/batchwindow.cpp src/batch/window/batchwindow.h
+  src/batch/window/chart.cpp src/batch/window/chart.h
+  src/batch/window/filechooser.cpp src/batch/window/filechooser.h
+  src/batch/window/report.cpp src/batch/window/report.h)
+add_library(kelvora_batchwindow STATIC ${KELVORA_BATCHWINDOW_SOURCES})
+target_link_libraries(kelvora_batchwindow PUBLIC kelvora_batch kelvora_ui)
+target_compile_options(kelvora_batchwindow PRIVATE -Wall -Wextra)
+
+add_executable(kelvora-davka-okno src/batch/window/main.cpp)
+target_link_libraries(kelvora-davka-okno PRIVATE kelvora_batchwindow)
+target_compile_options(kelvora-davka-okno PRIVATE -Wall -Wextra)
+install(TARGETS kelvora-davka-okno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  set_target_properties(kelvora-davka-okno PROPERTIES WIN32_EXECUTABLE ON)
+endif()
+
+if(KELVORA_BUILD_TESTS)
+  set(KELVORA_REGION_FIXTURE ${CMAKE_CURRENT_BINARY_DIR}/tests/batch/kraj.csv)
+  find_package(Python3 COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${KELVORA_REGION_FIXTURE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/tests/batch
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/make_region.py ${KELVORA_REGION_FIXTURE}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/make_region.py)
+  add_custom_target(batch_region_fixture ALL DEPENDS ${KELVORA_REGION_FIXTURE})
+
+  add_executable(batch_tst_window tests/batch/tst_window.cpp)
+  target_link_libraries(batch_tst_window PRIVATE kelvora_batchwindow kelvora_testsupport)
+  add_dependencies(batch_tst_window batch_region_fixture)
+  target_compile_definitions(batch_tst_window PRIVATE
+    "KELVORA_REGION_FIXTURE=\"${KELVORA_REGION_FIXTURE}\""
+    "KELVORA_BATCH_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/fixtures\"")
+  add_test(NAME batch_tst_window COMMAND batch_tst_window)
+  set_tests_properties(batch_tst_window PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tests/xdg-runtime;LC_ALL=C.UTF-8"
+    TIMEOUT 300)
+endif()

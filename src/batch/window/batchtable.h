@@ -1,0 +1,129 @@
+#pragma once
+
+#include "batch/csvinput.h"
+#include "batch/engine.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QUndoStack;
+
+namespace kel::batch {
+
+// The words a planner reads for a column: its meaning with the unit.
+QString columnTitle(int column);
+
+// One row of the table as the file held it, with what the engine made of it.
+struct TableRow {
+    QStringList record; // the cells in the file's column order
+    InputRow input;
+    // The engine's result; its first ownProblems problems are the row's
+    // own, the rest the table's (a repeated code, the code's form).
+    RowResult result;
+    qsizetype ownProblems = 0;
+};
+
+// The file a table came from and how to write it back the same way.
+struct TableOrigin {
+    enum Format { Csv, Xlsx };
+    QString path;
+    Format format = Csv;
+    CsvEncoding encoding = CsvEncoding::Utf8;
+    QChar csvSeparator = u';';
+    Convention convention = Convention::DecimalComma;
+};
+
+// A table read whole and computed: what the window shows and edits.
+struct LoadedTable {
+    TableOrigin origin;
+    QStringList header;
+    QList<Problem> headerProblems;
+    std::vector<TableRow> rows;
+};
+
+// Reads and computes a table the way the engine does, row by row. progress
+// gets the rows done and the fraction of the file; returning false stops
+// the load, and the result is then empty. The decimal separator in force
+// must be the table's (see separatorFor); it is not changed here, so this
+// may run on a worker thread while the window formats figures. Throws
+// InputError.
+std::unique_ptr<LoadedTable> loadTable(const QString &path,
+                                       const std::function<bool(qint64 rows, double fraction)> &progress = {});
+// The decimal separator of a table's file, from its header alone.
+QChar separatorFor(const QString &path);
+
+// Writes the table back in its own format, separator, encoding and decimal
+// convention, atomically. Throws InputError.
+void saveTable(const LoadedTable &table, const QString &path);
+
+// The table shown: the file's columns under their titles, then the figures
+// and a status per row. Cells of the file's columns are editable; an edit
+// computes its row again at once and goes on the undo stack.
+class BatchTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BatchTableModel(QObject *parent = nullptr);
+    ~BatchTableModel() override;
+
+    // Takes over a loaded table; the undo stack is cleared.
+    void setTable(std::unique_ptr<LoadedTable> table);
+    const LoadedTable *table() const { return table_.get(); }
+    void setUndoStack(QUndoStack *stack) { undo_ = stack; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The columns after the file's own.
+    int fileColumns() const { return table_ ? int(table_->header.size()) : 0; }
+    int figureColumn(int figure) const { return fileColumns() + figure; }
+    int statusColumn() const { return fileColumns() + figureCount; }
+
+    // Sets a cell's text without the undo stack (the undo commands use it)
+    // and computes the row again.
+    void applyCell(int row, int fileColumn, const QString &text);
+
+    // Every problem of the table in row order, the header's first.
+    const QList<Problem> &problems() const { return problems_; }
+    // A problem's message as the window says it, naming row and column.
+    QString problemText(const Problem &p) const;
+    // The cell a problem belongs to (the row's first cell when the problem
+    // names no column the file has), invalid for the header's problems.
+    QModelIndex indexOf(const Problem &p) const;
+
+    const QList<ScenarioTotals> &totals() const { return totals_; }
+    qint64 rowsWithErrors() const { return rowsWithErrors_; }
+
+    // Whether the table has edits not yet saved.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified);
+
+signals:
+    void problemsChanged();
+    void modifiedChanged(bool modified);
+
+private:
+    // Repeated code and scenario pairs, the code's form and the totals,
+    // over the whole table in row order, as the engine keeps them.
+    void account();
+    int columnOfProblem(const Problem &p) const;
+
+    std::unique_ptr<LoadedTable> table_;
+    std::vector<int> knownColumn_; // file column -> engine column or -1
+    QHash<QString, int> fileColumnOf_;
+    QHash<qint64, int> rowOfNumber_;
+    QList<Problem> problems_;
+    QList<ScenarioTotals> totals_;
+    qint64 rowsWithErrors_ = 0;
+    QUndoStack *undo_ = nullptr;
+    bool modified_ = false;
+};
+
+} // namespace kel::batch

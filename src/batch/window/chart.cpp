@@ -1,0 +1,371 @@
+#include "batch/window/chart.h"
+
+#include "batch/inputerror.h"
+#include "batch/output.h"
+#include "batch/window/batchtable.h"
+#include "batch/window/filechooser.h"
+#include "toolkit/dialogs.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QBuffer>
+#include <cmath>
+
+namespace kel::batch {
+
+namespace {
+
+struct PanelSpec {
+    int figure;
+    QString title;
+};
+
+const std::vector<PanelSpec> &panelSpecs()
+{
+    static const std::vector<PanelSpec> specs{
+        {brkoCelkemT, QStringLiteral("BRKO [t]")},
+        {broCelkemT, QStringLiteral("BRO [t]")},
+        {kontejneryPocet, QStringLiteral("Kontejnery [ks]")},
+        {nadobyPocet, QStringLiteral("Sběrné nádoby [ks]")},
+        {nakladyNadobyKc, QStringLiteral("Náklady na nádoby [Kč]")},
+        {nakladyDopravaKc, QStringLiteral("Náklady na dopravu [Kč]")},
+    };
+    return specs;
+}
+
+// Grey and hatching of a scenario's bars: both differ, so neither colour
+// nor a printer's grey is needed to tell them apart.
+struct BarStyle {
+    int grey;
+    Qt::BrushStyle hatch;
+};
+
+BarStyle barStyle(int scenario)
+{
+    static const BarStyle styles[] = {
+        {200, Qt::NoBrush},       {255, Qt::BDiagPattern}, {150, Qt::CrossPattern},
+        {235, Qt::FDiagPattern},  {110, Qt::NoBrush},      {255, Qt::DiagCrossPattern},
+        {180, Qt::HorPattern},    {255, Qt::VerPattern},
+    };
+    return styles[scenario % 8];
+}
+
+// What the chart is made of, laid out once for the painter and for SVG.
+struct Scene {
+    struct Bar {
+        QRectF rect;
+        int scenario;
+    };
+    struct Text {
+        QRectF rect;
+        QString text;
+        int flags;
+        bool bold;
+        qreal points;
+    };
+    std::vector<Bar> bars;
+    std::vector<Text> texts;
+    std::vector<QLineF> lines;
+};
+
+QFont chartFont(qreal points, bool bold)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+Scene layout(const ChartData &chart, const QRectF &area)
+{
+    Scene s;
+    const qreal unit = std::max<qreal>(area.height() / 60.0, 4.0);
+    const qreal small = unit * 1.5, big = unit * 2.2;
+    qreal top = area.top();
+    s.texts.push_back({QRectF(area.left(), top, area.width(), big * 1.8), chart.title,
+                       int(Qt::AlignHCenter | Qt::AlignVCenter), true, big});
+    top += big * 2;
+    // The legend: one swatch per scenario.
+    const int n = int(chart.scenarios.size());
+    const qreal legendRow = small * 1.8;
+    qreal x = area.left();
+    for (int i = 0; i < n; ++i) {
+        const qreal w = area.width() / std::max(1, std::min(n, 4));
+        if (i > 0 && i % 4 == 0) {
+            top += legendRow;
+            x = area.left();
+        }
+        s.bars.push_back({QRectF(x, top + small * 0.3, small * 2.4, small * 1.2), i});
+        s.texts.push_back({QRectF(x + small * 3, top, w - small * 3, legendRow), chart.scenarios[i],
+                           int(Qt::AlignLeft | Qt::AlignVCenter), false, small});
+        x += w;
+    }
+    top += legendRow * 1.5;
+    const int panels = int(chart.panels.size());
+    const int columns = 3;
+    const int rows = (panels + columns - 1) / columns;
+    const qreal pw = area.width() / columns;
+    const qreal ph = (area.bottom() - top) / std::max(1, rows);
+    for (int p = 0; p < panels; ++p) {
+        const ChartData::Panel &panel = chart.panels[std::size_t(p)];
+        const QRectF box(area.left() + (p % columns) * pw, top + (p / columns) * ph, pw, ph);
+        const QRectF inner = box.adjusted(small, 0, -small, -small);
+        s.texts.push_back({QRectF(inner.left(), inner.top(), inner.width(), small * 2), panel.title,
+                           int(Qt::AlignHCenter | Qt::AlignVCenter), true, small});
+        const QRectF plot = inner.adjusted(0, small * 4, 0, -small);
+        s.lines.push_back(QLineF(plot.bottomLeft(), plot.bottomRight()));
+        Extended max = 0;
+        for (const auto &v : panel.values)
+            if (v && std::isfinite(*v) && *v > max)
+                max = *v;
+        const qreal slot = plot.width() / std::max<std::size_t>(1, panel.values.size());
+        for (std::size_t i = 0; i < panel.values.size(); ++i) {
+            const auto &v = panel.values[i];
+            const QRectF label(plot.left() + slot * qreal(i), 0, slot, small * 1.6);
+            if (!v) {
+                s.texts.push_back({QRectF(label.left(), plot.bottom() - small * 2, slot, small * 1.6),
+                                   QStringLiteral("–"), int(Qt::AlignHCenter | Qt::AlignVCenter), false, small});
+                continue;
+            }
+            const qreal h = max > 0 && *v > 0 ? qreal(*v / max) * (plot.height() - small * 2) : 0;
+            const QRectF bar(plot.left() + slot * (qreal(i) + 0.15), plot.bottom() - h, slot * 0.7, h);
+            s.bars.push_back({bar, int(i)});
+            s.texts.push_back({QRectF(label.left() - slot * 0.1, bar.top() - small * 1.7, slot * 1.2, small * 1.6),
+                               numberText(*v, u','), int(Qt::AlignHCenter | Qt::AlignBottom), false, small * 0.85});
+        }
+    }
+    return s;
+}
+
+QBrush hatchBrush(int scenario)
+{
+    QBrush b(Qt::black, barStyle(scenario).hatch);
+    return b;
+}
+
+} // namespace
+
+ChartData regionChart(const QString &title, const QList<ScenarioTotals> &totals)
+{
+    ChartData c;
+    c.title = title;
+    for (const ScenarioTotals &t : totals)
+        c.scenarios << t.scenario;
+    for (const PanelSpec &spec : panelSpecs()) {
+        ChartData::Panel panel{spec.title, {}};
+        for (const ScenarioTotals &t : totals)
+            panel.values.push_back(t.has(spec.figure) ? std::optional<Extended>(t.sum(spec.figure)) : std::nullopt);
+        c.panels.push_back(std::move(panel));
+    }
+    return c;
+}
+
+ChartData municipalityChart(const QString &title, const std::vector<TableRow> &rows, const QString &code,
+                            const QString &name)
+{
+    ChartData c;
+    c.title = title;
+    std::vector<const RowResult *> picked;
+    for (const TableRow &r : rows) {
+        const bool same = code.isEmpty() ? r.input.cell(obec) == name && r.input.cell(kod_obce).isEmpty()
+                                         : r.input.cell(kod_obce) == code;
+        if (!same || r.result.duplicate)
+            continue;
+        c.scenarios << r.input.scenario();
+        picked.push_back(&r.result);
+    }
+    for (const PanelSpec &spec : panelSpecs()) {
+        ChartData::Panel panel{spec.title, {}};
+        for (const RowResult *r : picked)
+            panel.values.push_back(r->figures[std::size_t(spec.figure)]);
+        c.panels.push_back(std::move(panel));
+    }
+    return c;
+}
+
+void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart)
+{
+    const Scene s = layout(chart, area);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(area, Qt::white);
+    QPen outline(Qt::black);
+    outline.setWidthF(std::max<qreal>(area.height() / 600.0, 1.0));
+    for (const Scene::Bar &b : s.bars) {
+        painter.fillRect(b.rect, QColor(barStyle(b.scenario).grey, barStyle(b.scenario).grey, barStyle(b.scenario).grey));
+        if (barStyle(b.scenario).hatch != Qt::NoBrush) {
+            // The hatching's spacing follows the page, not the device's pixels.
+            QBrush brush = hatchBrush(b.scenario);
+            const qreal scale = std::max<qreal>(area.height() / 500.0, 1.0);
+            brush.setTransform(QTransform::fromScale(scale, scale));
+            painter.fillRect(b.rect, brush);
+        }
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(b.rect);
+    }
+    painter.setPen(outline);
+    for (const QLineF &l : s.lines)
+        painter.drawLine(l);
+    for (const Scene::Text &t : s.texts) {
+        QFont f = chartFont(10, t.bold);
+        f.setPixelSize(std::max(1, int(std::lround(t.points))));
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        painter.drawText(t.rect, t.flags, t.text);
+    }
+    painter.restore();
+}
+
+namespace {
+
+QString xml(const QString &text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    out.replace(u'"', QStringLiteral("&quot;"));
+    return out;
+}
+
+QString svgPattern(int scenario)
+{
+    const QString id = QStringLiteral("h%1").arg(scenario);
+    const QString head = QStringLiteral("<pattern id=\"") + id
+                         + QStringLiteral("\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">");
+    QString lines;
+    switch (barStyle(scenario).hatch) {
+    case Qt::BDiagPattern:
+        lines = QStringLiteral("<path d=\"M0,8 L8,0\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    case Qt::FDiagPattern:
+        lines = QStringLiteral("<path d=\"M0,0 L8,8\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    case Qt::CrossPattern:
+        lines = QStringLiteral("<path d=\"M0,4 L8,4 M4,0 L4,8\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    case Qt::DiagCrossPattern:
+        lines = QStringLiteral("<path d=\"M0,0 L8,8 M0,8 L8,0\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    case Qt::HorPattern:
+        lines = QStringLiteral("<path d=\"M0,4 L8,4\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    case Qt::VerPattern:
+        lines = QStringLiteral("<path d=\"M4,0 L4,8\" stroke=\"#000\" stroke-width=\"1\"/>");
+        break;
+    default:
+        return {};
+    }
+    return head + lines + QStringLiteral("</pattern>");
+}
+
+} // namespace
+
+QByteArray chartSvg(const ChartData &chart, const QSizeF &size)
+{
+    const Scene s = layout(chart, QRectF(QPointF(0, 0), size));
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                                 "viewBox=\"0 0 %1 %2\">\n<title>")
+                      .arg(size.width())
+                      .arg(size.height())
+                  + xml(chart.title) + QStringLiteral("</title>\n<defs>");
+    for (int i = 0; i < std::max<int>(int(chart.scenarios.size()), 1); ++i)
+        out += svgPattern(i);
+    out += QStringLiteral("</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n");
+    const auto num = [](qreal v) { return QString::number(v, 'f', 2); };
+    for (const Scene::Bar &b : s.bars) {
+        const int g = barStyle(b.scenario).grey;
+        const QString rect = QStringLiteral("<rect x=\"") + num(b.rect.x()) + QStringLiteral("\" y=\"") + num(b.rect.y())
+                             + QStringLiteral("\" width=\"") + num(b.rect.width()) + QStringLiteral("\" height=\"")
+                             + num(b.rect.height()) + QStringLiteral("\" ");
+        out += rect + QStringLiteral("fill=\"rgb(%1,%1,%1)\"/>\n").arg(g);
+        if (barStyle(b.scenario).hatch != Qt::NoBrush)
+            out += rect + QStringLiteral("fill=\"url(#h%1)\"/>\n").arg(b.scenario % 8);
+        out += rect + QStringLiteral("fill=\"none\" stroke=\"#000\" stroke-width=\"1\"/>\n");
+    }
+    for (const QLineF &l : s.lines)
+        out += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#000\" stroke-width=\"1\"/>\n")
+                   .arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()));
+    for (const Scene::Text &t : s.texts) {
+        QString anchor = QStringLiteral("middle");
+        qreal x = t.rect.center().x();
+        if (t.flags & Qt::AlignLeft) {
+            anchor = QStringLiteral("start");
+            x = t.rect.left();
+        }
+        const qreal y = (t.flags & Qt::AlignBottom) ? t.rect.bottom() - t.points * 0.25
+                                                    : t.rect.center().y() + t.points * 0.35;
+        out += QStringLiteral("<text x=\"") + num(x) + QStringLiteral("\" y=\"") + num(y)
+               + QStringLiteral("\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"") + num(t.points)
+               + QStringLiteral("\" text-anchor=\"") + anchor + QStringLiteral("\"")
+               + (t.bold ? QStringLiteral(" font-weight=\"bold\"") : QString()) + u'>' + xml(t.text)
+               + QStringLiteral("</text>\n");
+    }
+    out += QStringLiteral("</svg>\n");
+    return out.toUtf8();
+}
+
+ChartView::ChartView(QWidget *parent) : QWidget(parent)
+{
+    setMinimumSize(400, 300);
+    setAccessibleName(QStringLiteral("Graf scénářů"));
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void ChartView::setChart(ChartData chart)
+{
+    chart_ = std::move(chart);
+    setAccessibleDescription(chart_.title);
+    update();
+}
+
+void ChartView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintChart(p, QRectF(rect()), chart_);
+}
+
+void ChartView::savePng(const QString &path) const
+{
+    // Twice the screen's size, so the saved picture is sharp in a document.
+    QImage image(size() * 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        paintChart(p, QRectF(image.rect()), chart_);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    writeFileAtomically(path, bytes);
+}
+
+void ChartView::saveSvg(const QString &path) const { writeFileAtomically(path, chartSvg(chart_, QSizeF(size()))); }
+
+void ChartView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *png = menu.addAction(QStringLiteral("Uložit graf jako PNG…"));
+    QAction *svg = menu.addAction(QStringLiteral("Uložit graf jako SVG…"));
+    QAction *chosen = menu.exec(event->globalPos());
+    if (!chosen)
+        return;
+    const bool asPng = chosen == png;
+    const QString name = chooseFile(this, FileAction::Save, chosen->text().chopped(1),
+                                    asPng ? QStringLiteral("Obrázek PNG (*.png)") : QStringLiteral("Obrázek SVG (*.svg)"));
+    if (name.isEmpty())
+        return;
+    try {
+        asPng ? savePng(name) : saveSvg(name);
+    } catch (const InputError &e) {
+        showMessage(e.message());
+    }
+}
+
+} // namespace kel::batch

@@ -1,0 +1,428 @@
+#include "batch/window/report.h"
+
+#include "batch/inputerror.h"
+#include "batch/output.h"
+#include "batch/window/batchtable.h"
+#include "batch/window/chart.h"
+#include "shell/methodwindow.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace kel::batch {
+
+namespace {
+
+QFont reportFont(qreal points, bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+constexpr qreal marginMm = 15;
+
+QPageLayout layoutFor(QPageLayout::Orientation o)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                       QPageLayout::Millimeter);
+}
+
+// One page of the report, planned before any is painted so every footer
+// can say how many there are.
+struct Page {
+    enum Kind { Title, Totals, Chart, Rows, Problems, Method };
+    Kind kind;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int first = 0, last = 0; // rows, problems, scenario groups or the method's page
+    int group = 0;           // which columns of the municipalities
+};
+
+// The municipalities' columns: row, code, name, scenario, the figures,
+// the status; relative widths fitting a landscape page.
+struct RowColumn {
+    QString title;
+    qreal weight;
+};
+
+// The figures in two groups, each on its own run of pages, so that every
+// figure is printed with all its digits.
+constexpr int rowGroups = 2;
+constexpr int firstFigure[rowGroups + 1] = {0, broCelkemT, figureCount};
+
+std::vector<RowColumn> rowColumns(int group)
+{
+    std::vector<RowColumn> c{{QStringLiteral("Řádek"), 0.55},
+                             {QStringLiteral("Kód"), 0.75},
+                             {QStringLiteral("Obec"), 1.7},
+                             {QStringLiteral("Scénář"), 1.1}};
+    static const char *const shortTitles[figureCount] = {"BRKO [t]",      "BRKO [kg/obyv.]", "BRKO bio [t]",
+                                                         "BRKO výtěž. [t]", "BRKO [m3]",      "BRO [t]",
+                                                         "Kontejnery [ks]", "Nádoby [ks]",    "Nádoby [Kč]",
+                                                         "Doprava [Kč]"};
+    for (int f = firstFigure[group]; f < firstFigure[group + 1]; ++f)
+        c.push_back({QString::fromUtf8(shortTitles[f]), 1.0});
+    if (group == rowGroups - 1)
+        c.push_back({QStringLiteral("Stav"), 0.9});
+    return c;
+}
+
+class Painter {
+public:
+    Painter(QPagedPaintDevice &device, const ReportInput &input) : device_(device), in_(input) {}
+
+    int run()
+    {
+        plan();
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            const Page &page = pages_[i];
+            device_.setPageLayout(layoutFor(page.orientation));
+            if (i == 0) {
+                if (!painter_.begin(&device_))
+                    return 0;
+            } else {
+                device_.newPage();
+            }
+            const QRectF area = pageArea(page.orientation);
+            paintPage(page, area);
+            footer(area, int(i) + 1);
+        }
+        painter_.end();
+        return int(pages_.size());
+    }
+
+private:
+    qreal dpi() const { return qreal(device_.logicalDpiY()); }
+    qreal mm(qreal v) const { return v * dpi() / 25.4; }
+
+    QRectF pageArea(QPageLayout::Orientation o) const
+    {
+        const QRect r = layoutFor(o).paintRectPixels(int(dpi()));
+        // Room for the footer at the bottom.
+        return QRectF(0, 0, r.width(), r.height() - mm(8));
+    }
+
+    qreal lineHeight(const QFont &f) const { return QFontMetricsF(f, &device_).height() * 1.25; }
+
+    void plan()
+    {
+        const BatchTableModel &t = *in_.table;
+        pages_.push_back({Page::Title});
+        const int scenarios = int(t.totals().size());
+        for (int g = 0; g < std::max(scenarios, 1); g += totalsPerPage)
+            pages_.push_back({Page::Totals, QPageLayout::Portrait, g, std::min(g + totalsPerPage, scenarios)});
+        pages_.push_back({Page::Chart, QPageLayout::Landscape});
+        const int rows = t.rowCount();
+        const QRectF land = pageArea(QPageLayout::Landscape);
+        rowsPerPage_ = std::max(1, int((land.height() - headerHeight()) / lineHeight(tableFont())));
+        for (int g = 0; g < rowGroups; ++g)
+            for (int r = 0; r < rows; r += rowsPerPage_)
+                pages_.push_back({Page::Rows, QPageLayout::Landscape, r, std::min(r + rowsPerPage_, rows), g});
+        // The problems, each wrapped to the page's width.
+        const QRectF port = pageArea(QPageLayout::Portrait);
+        const QFont pf = reportFont(8.5);
+        const QFontMetricsF fm(pf, &device_);
+        problemHeights_.clear();
+        const qreal top = lineHeight(reportFont(13, true)) * 1.5;
+        qreal y = top;
+        int first = 0;
+        const QList<Problem> &problems = t.problems();
+        for (int i = 0; i < problems.size(); ++i) {
+            const qreal h = fm.boundingRect(QRectF(0, 0, port.width(), 1e9), Qt::TextWordWrap,
+                                            t.problemText(problems[i]))
+                                .height()
+                            + mm(1);
+            problemHeights_.push_back(h);
+            if (y + h > port.height() && i > first) {
+                pages_.push_back({Page::Problems, QPageLayout::Portrait, first, i});
+                first = i;
+                y = top;
+            }
+            y += h;
+        }
+        if (problems.isEmpty() || first < problems.size())
+            pages_.push_back({Page::Problems, QPageLayout::Portrait, first, int(problems.size())});
+        // The method, as F1 shows it.
+        method_.setDefaultFont(reportFont(9));
+        method_.setHtml(methodDocument());
+        method_.documentLayout()->setPaintDevice(&device_);
+        method_.setPageSize(port.size());
+        for (int p = 0; p < method_.pageCount(); ++p)
+            pages_.push_back({Page::Method, QPageLayout::Portrait, p, p + 1});
+    }
+
+    QFont tableFont() const { return reportFont(7.5); }
+    qreal headerHeight() const { return lineHeight(tableFont()) * 2.4; }
+
+    void heading(const QRectF &area, const QString &text, qreal &y)
+    {
+        const QFont f = reportFont(13, true);
+        painter_.setFont(f);
+        painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(f)), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += lineHeight(f) * 1.5;
+    }
+
+    void paintPage(const Page &page, const QRectF &area)
+    {
+        painter_.setPen(Qt::black);
+        switch (page.kind) {
+        case Page::Title:
+            titlePage(area);
+            break;
+        case Page::Totals:
+            totalsPage(area, page.first, page.last);
+            break;
+        case Page::Chart:
+            paintChart(painter_, area,
+                       regionChart(QStringLiteral("Souhrn scénářů – ") + in_.title, in_.table->totals()));
+            break;
+        case Page::Rows:
+            rowsPage(area, page.first, page.last, page.group);
+            break;
+        case Page::Problems:
+            problemsPage(area, page.first, page.last);
+            break;
+        case Page::Method: {
+            qreal y = 0;
+            painter_.save();
+            painter_.translate(area.left(), y - page.first * method_.pageSize().height());
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = QRectF(0, page.first * method_.pageSize().height(), method_.pageSize().width(),
+                              method_.pageSize().height());
+            ctx.palette.setColor(QPalette::Text, Qt::black);
+            painter_.setClipRect(ctx.clip);
+            method_.documentLayout()->draw(&painter_, ctx);
+            painter_.restore();
+            break;
+        }
+        }
+    }
+
+    void titlePage(const QRectF &area)
+    {
+        const BatchTableModel &t = *in_.table;
+        qreal y = area.height() * 0.25;
+        const QFont big = reportFont(22, true);
+        painter_.setFont(big);
+        painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(big) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
+                          QStringLiteral("Kelvora – hromadný výpočet"));
+        y += lineHeight(big) * 2;
+        const QFont mid = reportFont(16);
+        painter_.setFont(mid);
+        painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(mid) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
+                          in_.title);
+        y += lineHeight(mid) * 3;
+        QSet<QString> places;
+        for (const TableRow &r : t.table()->rows)
+            places.insert(r.input.cell(kod_obce).isEmpty() ? QStringLiteral("#") + r.input.cell(obec)
+                                                           : r.input.cell(kod_obce));
+        const QFont f = reportFont(12);
+        painter_.setFont(f);
+        const QStringList lines{
+            QStringLiteral("Datum: ") + in_.madeAt.toString(QStringLiteral("d. M. yyyy H:mm")),
+            QStringLiteral("Počet obcí: %1").arg(places.size()),
+            QStringLiteral("Počet scénářů: %1").arg(t.totals().size()),
+            QStringLiteral("Počet řádků tabulky: %1, s chybami: %2").arg(t.rowCount()).arg(t.rowsWithErrors()),
+        };
+        for (const QString &l : lines) {
+            painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(f)), Qt::AlignHCenter, l);
+            y += lineHeight(f);
+        }
+    }
+
+    static constexpr int totalsPerPage = 4;
+
+    void totalsPage(const QRectF &area, int first, int last)
+    {
+        const QList<ScenarioTotals> &totals = in_.table->totals();
+        qreal y = 0;
+        heading(area, QStringLiteral("Souhrn po scénářích"), y);
+        const QFont f = reportFont(8);
+        const QFont b = reportFont(8, true);
+        const qreal lh = lineHeight(f);
+        const qreal labelW = area.width() * 0.36;
+        const qreal colW = (area.width() - labelW) / std::max(1, last - first);
+        painter_.setFont(b);
+        for (int s = first; s < last; ++s)
+            painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh * 2),
+                              Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
+                              totals[s].scenario + QStringLiteral(" (%1 řádků)").arg(totals[s].rows));
+        y += lh * 2;
+        painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+        for (int fig = 0; fig < figureCount; ++fig) {
+            painter_.setFont(f);
+            painter_.drawText(QRectF(0, y, labelW, lh), Qt::AlignLeft | Qt::AlignVCenter, figureTitle(fig));
+            for (int s = first; s < last; ++s)
+                if (totals[s].has(fig))
+                    painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh), Qt::AlignRight | Qt::AlignVCenter,
+                                      numberText(totals[s].sum(fig), u','));
+            y += lh;
+            painter_.drawText(QRectF(mm(4), y, labelW, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("rozdíl proti „výchozí“"));
+            for (int s = first; s < last; ++s) {
+                if (totals[s].scenario == defaultScenario)
+                    continue;
+                const auto d = differenceToDefault(totals[s], totals, fig);
+                if (d)
+                    painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh),
+                                      Qt::AlignRight | Qt::AlignVCenter, numberText(*d, u','));
+            }
+            y += lh;
+            painter_.setPen(QPen(Qt::gray, 0));
+            painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+            painter_.setPen(Qt::black);
+        }
+    }
+
+    void rowsPage(const QRectF &area, int first, int last, int group)
+    {
+        const BatchTableModel &t = *in_.table;
+        const std::vector<RowColumn> cols = rowColumns(group);
+        qreal total = 0;
+        for (const RowColumn &c : cols)
+            total += c.weight;
+        std::vector<qreal> x{0};
+        for (const RowColumn &c : cols)
+            x.push_back(x.back() + c.weight / total * area.width());
+        const QFont f = tableFont();
+        const QFont b = reportFont(7.5, true);
+        const qreal lh = lineHeight(f);
+        const qreal pad = mm(0.6);
+        // The header, repeated on every page of the table.
+        painter_.setFont(b);
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            painter_.drawText(QRectF(x[c] + pad, 0, x[c + 1] - x[c] - 2 * pad, headerHeight()),
+                              Qt::AlignCenter | Qt::TextWordWrap, cols[c].title);
+        painter_.drawLine(QPointF(0, headerHeight()), QPointF(area.width(), headerHeight()));
+        painter_.setFont(f);
+        const QFontMetricsF fm(f, &device_);
+        qreal y = headerHeight();
+        for (int r = first; r < last; ++r) {
+            const TableRow &row = t.table()->rows[std::size_t(r)];
+            QStringList cells{QString::number(row.input.number), row.input.cell(kod_obce), row.input.cell(obec),
+                              row.input.scenario()};
+            for (int fig = firstFigure[group]; fig < firstFigure[group + 1]; ++fig) {
+                const auto &v = row.result.figures[std::size_t(fig)];
+                cells << (v ? numberText(*v, u',') : QString());
+            }
+            if (group == rowGroups - 1)
+                cells << statusText(row.result);
+            const std::size_t figures = std::size_t(firstFigure[group + 1] - firstFigure[group]);
+            for (std::size_t c = 0; c < cols.size(); ++c) {
+                const bool number = c == 0 || (c >= 4 && c < 4 + figures);
+                const qreal w = x[c + 1] - x[c] - 2 * pad;
+                painter_.drawText(QRectF(x[c] + pad, y, w, lh),
+                                  (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                                  fm.elidedText(cells[qsizetype(c)], Qt::ElideRight, w));
+            }
+            y += lh;
+            if ((r - first) % 5 == 4) {
+                painter_.setPen(QPen(Qt::lightGray, 0));
+                painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+                painter_.setPen(Qt::black);
+            }
+        }
+    }
+
+    void problemsPage(const QRectF &area, int first, int last)
+    {
+        const BatchTableModel &t = *in_.table;
+        qreal y = 0;
+        heading(area, QStringLiteral("Chyby a varování"), y);
+        const QFont f = reportFont(8.5);
+        painter_.setFont(f);
+        if (t.problems().isEmpty()) {
+            painter_.drawText(QRectF(0, y, area.width(), lineHeight(f)), Qt::AlignLeft,
+                              QStringLiteral("Tabulka nemá chyby ani varování."));
+            return;
+        }
+        for (int i = first; i < last; ++i) {
+            const qreal h = problemHeights_[std::size_t(i)];
+            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap,
+                              t.problemText(t.problems()[i]));
+            y += h;
+        }
+    }
+
+    void footer(const QRectF &area, int number)
+    {
+        const QFont f = reportFont(8);
+        painter_.setFont(f);
+        painter_.setPen(Qt::black);
+        painter_.drawText(QRectF(0, area.bottom() + mm(3), area.width(), mm(5)), Qt::AlignHCenter | Qt::AlignVCenter,
+                          QStringLiteral("strana %1 z %2").arg(number).arg(pages_.size()));
+    }
+
+    QPagedPaintDevice &device_;
+    const ReportInput &in_;
+    QPainter painter_;
+    std::vector<Page> pages_;
+    std::vector<qreal> problemHeights_;
+    int rowsPerPage_ = 1;
+    QTextDocument method_;
+};
+
+ReportPrintChooser &printChooser()
+{
+    static ReportPrintChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+int paintReport(QPagedPaintDevice &device, const ReportInput &input) { return Painter(device, input).run(); }
+
+void saveReportPdf(const QString &path, const ReportInput &input)
+{
+    const auto failed = [&](const QString &why) {
+        return InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ nelze zapsat: ") + why);
+    };
+    if (QFileInfo(path).isDir())
+        throw failed(QStringLiteral("je to složka."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(300);
+        pdf.setCreator(QStringLiteral("Kelvora " KELVORA_VERSION));
+        pdf.setTitle(QStringLiteral("Kelvora – hromadný výpočet: ") + input.title);
+        if (paintReport(pdf, input) == 0) {
+            file.cancelWriting();
+            throw failed(QStringLiteral("zprávu nelze vytvořit."));
+        }
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
+}
+
+void setReportPrintChooser(ReportPrintChooser chooser) { printChooser() = std::move(chooser); }
+
+bool printReport(QWidget *owner, const ReportInput &input)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layoutFor(QPageLayout::Portrait));
+    if (printChooser()) {
+        if (!printChooser()(printer))
+            return false;
+    } else {
+        QPrintDialog dialog(&printer, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    return paintReport(printer, input) > 0;
+}
+
+} // namespace kel::batch
