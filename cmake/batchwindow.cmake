@@ -41,3 +41,15 @@ if(KELVORA_BUILD_TESTS)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tests/xdg-runtime;LC_ALL=C.UTF-8"
     TIMEOUT 300)
 endif()
+
+if(KELVORA_BUILD_TESTS AND NOT WIN32)
+  # The real window in a private X server, driven by the keyboard.
+  find_program(KELVORA_XVFB Xvfb)
+  find_program(KELVORA_XDOTOOL xdotool)
+  if(KELVORA_XVFB AND KELVORA_XDOTOOL)
+    add_test(NAME batch_window_e2e
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/window_e2e.sh
+        $<TARGET_FILE:kelvora-davka-okno> ${KELVORA_REGION_FIXTURE})
+    set_tests_properties(batch_window_e2e PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE LABELS e2e)
+  endif()
+endif()

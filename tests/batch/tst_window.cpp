@@ -146,6 +146,29 @@ private slots:
         QVERIFY(w.tableView()->selectionModel()->isSelected(m.index(r28, gardens)));
     }
 
+    void keyboardReachesProblemsAndTheirCells()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openAndWait(w, region));
+        QCOMPARE(QApplication::focusWidget(), w.tableView());
+        // Arrows move through the cells.
+        QTest::keyClick(w.tableView(), Qt::Key_Down);
+        QTest::keyClick(w.tableView(), Qt::Key_Right);
+        QCOMPARE(w.tableView()->currentIndex(), w.model()->index(1, 1));
+        // Alt+P goes to the problems, Return on one to its cell.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.problemList());
+        QTest::keyClick(w.problemList(), Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w.problemList(), Qt::Key_Down);
+        QTest::keyClick(w.problemList(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.tableView());
+        QCOMPARE(w.tableView()->currentIndex(),
+                 w.model()->index(rowOfNumber(*w.model(), 28), fileColumn(*w.model(), QStringLiteral("zahrady_ha"))));
+    }
+
     void fixesCellsInPlaceAndUndoes()
     {
         BatchWindow w;
