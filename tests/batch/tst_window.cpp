@@ -2,6 +2,7 @@
 // place, the edits saved and undone, the results and the report equal to
 // the engine's.
 #include "batch/run.h"
+#include "batch/zip.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/chart.h"
 #include "batch/window/filechooser.h"
@@ -253,6 +254,43 @@ private slots:
         QCOMPARE(summary->item(1 + broCelkemT, 0)->text(), numberText(report.totals[0].sum(broCelkemT), u','));
         QCOMPARE(summary->item(1 + broCelkemT, 2)->text(),
                  numberText(report.totals[1].sum(broCelkemT) - report.totals[0].sum(broCelkemT), u','));
+    }
+
+    void exportsAreTheEnginesFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << QStringLiteral("vysledky.csv");
+        QTest::newRow("xlsx") << QStringLiteral("vysledky.xlsx");
+    }
+    void exportsAreTheEnginesFiles()
+    {
+        QFETCH(QString, name);
+        const QString mine = dir_.filePath(QStringLiteral("okno-") + name);
+        const QString engines = dir_.filePath(QStringLiteral("davka-") + name);
+        setDecimalSeparator(u',');
+        {
+            auto writer = resultsFor(engines);
+            auto source = openTable(region);
+            runBatch(*source, region, {writer.get()});
+        }
+        BatchWindow w;
+        QVERIFY(openAndWait(w, region));
+        setFileChooser([&](FileAction action, const QString &title, const QString &) {
+            return action == FileAction::Save && title.contains(name.section(u'.', 1).toUpper()) ? mine : QString();
+        });
+        w.action(name.endsWith(u"csv") ? QStringLiteral("Uložit výsledky jako CSV…")
+                                       : QStringLiteral("Uložit výsledky jako XLSX…"))
+            ->trigger();
+        QFile a(mine), b(engines);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        if (name.endsWith(u"csv")) {
+            QCOMPARE(a.readAll(), b.readAll());
+        } else {
+            // The sheets inside, part by part.
+            ZipReader za(mine), zb(engines);
+            for (const char *part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml"})
+                QCOMPARE(za.readAll(QString::fromLatin1(part)), zb.readAll(QString::fromLatin1(part)));
+        }
     }
 
     void savesTheEditedTableInItsOwnForm_data()

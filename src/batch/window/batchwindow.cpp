@@ -462,7 +462,7 @@ void BatchWindow::saveResults(bool xlsx)
     try {
         const std::unique_ptr<ResultWriter> writer = xlsx ? xlsxResults(path) : csvResults(path);
         for (const TableRow &r : model_->table()->rows)
-            writer->row(r.input, r.result);
+            writer->row(resultRow(r.input, r.result));
         writer->finish(model_->totals(), model_->problems());
     } catch (const InputError &e) {
         showMessage(e.message());
