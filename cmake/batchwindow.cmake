@@ -53,3 +53,11 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
     set_tests_properties(batch_window_e2e PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE LABELS e2e)
   endif()
 endif()
+
+if(KELVORA_BUILD_TESTS AND NOT WIN32)
+  # The command line's .pdf output, drawn by the window's program.
+  add_test(NAME batch_window_cli
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/window_cli.sh
+      $<TARGET_FILE:kelvora-davka> ${KELVORA_REGION_FIXTURE})
+  set_tests_properties(batch_window_cli PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 120)
+endif()

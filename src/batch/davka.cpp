@@ -5,8 +5,10 @@
 #include "batch/terminal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <cstdio>
 
 using namespace kel::batch;
@@ -24,8 +26,9 @@ const char *const helpText =
     "\n"
     "Volby:\n"
     "  -o, --vystup SOUBOR      zapíše výsledky; .xlsx (listy Výsledky, Souhrn,\n"
-    "                           Kontroly, Metodika) nebo .csv (středník,\n"
-    "                           desetinná čárka); lze zadat víckrát\n"
+    "                           Kontroly, Metodika), .csv (středník,\n"
+    "                           desetinná čárka) nebo .pdf (zpráva A4 jako\n"
+    "                           z okna); lze zadat víckrát\n"
     "  --vzor SOUBOR            zapíše vzor vstupní tabulky (.xlsx nebo .csv)\n"
     "  --desetinna-carka        čísla ve vstupu mají desetinnou čárku\n"
     "  --desetinna-tecka        čísla ve vstupu mají desetinnou tečku\n"
@@ -36,6 +39,8 @@ const char *const helpText =
     "  --csv-kodovani KÓDOVÁNÍ  kódování výstupního CSV: utf-8 (s BOM, výchozí)\n"
     "                           nebo windows-1250\n"
     "  -h, --help               vypíše tuto nápovědu\n"
+    "\n"
+    "Bez voleb otevře okno hromadného výpočtu.\n"
     "\n"
     "Návratový kód: 0 všechny řádky spočteny, 1 některé řádky mají chyby,\n"
     "2 vstup nelze přečíst, výstup nelze zapsat nebo chybné volby.\n";
@@ -68,6 +73,33 @@ QString seconds(qint64 ms)
     return QString::number(double(ms) / 1000.0, 'f', 2).replace(u'.', u',') + QStringLiteral(" s");
 }
 
+// The batch window's program beside this one. The command line links no
+// GUI; the window's program draws the report and shows the window.
+QString windowProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvora-davka-okno"));
+}
+
+// Has the window's program write the report without showing a window;
+// false when it could not, having said why itself.
+bool writeReport(const QString &input, const QString &pdf)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(windowProgram(), {QStringLiteral("--zprava"), input, pdf});
+    if (!process.waitForFinished(-1) && process.error() == QProcess::FailedToStart)
+        throw InputError(QStringLiteral("Zprávu „") + pdf + QStringLiteral("“ nelze zapsat: program „")
+                         + QDir::toNativeSeparators(windowProgram()) + QStringLiteral("“ nejde spustit."));
+    if (process.exitStatus() != QProcess::NormalExit)
+        throw InputError(QStringLiteral("Zprávu „") + pdf + QStringLiteral("“ se nepodařilo zapsat."));
+    return process.exitCode() != 2;
+}
+
+bool isPdf(const QString &path) { return QFileInfo(path).suffix().compare(u"pdf", Qt::CaseInsensitive) == 0; }
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,7 +108,9 @@ int main(int argc, char **argv)
     prepareConsole();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        // The batch window is not built yet: without it, the help.
+        // Without arguments, the window; where it cannot start, the help.
+        if (QProcess::startDetached(windowProgram(), {}))
+            return 0;
         say(stderr, QString::fromUtf8(helpText));
         return 2;
     }
@@ -139,10 +173,15 @@ int main(int argc, char **argv)
 
         std::vector<std::unique_ptr<ResultWriter>> owned;
         std::vector<ResultWriter *> writers;
+        QStringList reports;
         for (const QString &o : outputs) {
+            if (isPdf(o)) {
+                reports << o;
+                continue;
+            }
             auto w = resultsFor(o, outputEncoding);
             if (!w)
-                return usage(QStringLiteral("výstup „%1“ musí končit .xlsx nebo .csv.").arg(o));
+                return usage(QStringLiteral("výstup „%1“ musí končit .xlsx, .csv nebo .pdf.").arg(o));
             writers.push_back(w.get());
             owned.push_back(std::move(w));
         }
@@ -162,6 +201,9 @@ int main(int argc, char **argv)
         const RunReport report = runBatch(*source, input, writers, progress);
         if (terminal && shown >= 0)
             say(stderr, QStringLiteral("\r\033[K"));
+        for (const QString &pdf : reports)
+            if (!writeReport(input, pdf))
+                return 2;
         say(stdout, QStringLiteral("Řádků: %1, spočteno: %2, s chybami: %3, čas: %4\n")
                         .arg(report.rows)
                         .arg(report.rowsComputed())

@@ -21,7 +21,9 @@ summary='^Řádků: [0-9]+, spočteno: [0-9]+, s chybami: [0-9]+, čas: [0-9]+,[
 
 run 0 --help
 grep -q '^Použití: kelvora-davka VSTUP.csv|VSTUP.xlsx -o VÝSTUP.xlsx' out.txt || fail "Czech help"
-run 2
+# Without arguments it starts the window beside it; alone, it gives the help.
+mkdir -p alone && cp "$davka" alone/
+alone/"$(basename "$davka")" >out.txt 2>err.txt && fail "no arguments and no window: exit 0"
 grep -q '^Použití:' err.txt || fail "no arguments: the help on standard error"
 run 2 --neznama
 grep -q 'neznámá volba „--neznama“' err.txt || fail "unknown option"
@@ -82,7 +84,7 @@ echo x >afile
 run 2 vzor.csv -o afile/out.xlsx
 grep -q 'Soubor „afile/out.xlsx“ nelze zapsat: Cannot create file' err.txt || fail "unwritable output: $(cat err.txt)"
 run 2 vzor.csv -o out.txt
-grep -q 'musí končit .xlsx nebo .csv' err.txt || fail "output extension"
+grep -q 'musí končit .xlsx, .csv nebo .pdf' err.txt || fail "output extension"
 
 # Progress on a terminal.
 if command -v script >/dev/null; then
