@@ -5,9 +5,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh" librsvg2-bin
-id=cz.kelvora.Kelvora
-for size in 16 32 48 64 128 256; do
-  mkdir -p "$root/data/icons/$size"
-  rsvg-convert -w "$size" -h "$size" -o "$root/data/icons/$size/$id.png" "$root/data/$id.svg"
+# The main program's icon and the batch window's.
+for id in cz.kelvora.Kelvora cz.kelvora.Davka; do
+  for size in 16 32 48 64 128 256; do
+    mkdir -p "$root/data/icons/$size"
+    rsvg-convert -w "$size" -h "$size" -o "$root/data/icons/$size/$id.png" "$root/data/$id.svg"
+  done
+  ls -l "$root"/data/icons/*/"$id.png"
 done
-ls -l "$root"/data/icons/*/"$id.png"
