@@ -18,6 +18,14 @@ target_link_libraries(kelvora-davka-okno PRIVATE kelvora_batchwindow)
 target_compile_options(kelvora-davka-okno PRIVATE -Wall -Wextra)
 install(TARGETS kelvora-davka-okno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
+  # A window program (no console) with its own icon and version information.
+  enable_language(RC)
+  set(KELVORA_DAVKA_ICO ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/kelvora-davka-okno.ico)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/kelvora-davka-okno.rc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc @ONLY)
+  target_sources(kelvora-davka-okno PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc PROPERTIES
+    OBJECT_DEPENDS ${KELVORA_DAVKA_ICO})
   set_target_properties(kelvora-davka-okno PROPERTIES WIN32_EXECUTABLE ON)
 endif()
 

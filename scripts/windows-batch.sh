@@ -4,8 +4,10 @@
 #                    minizip source (as Qt is) against Debian's
 #                    libz-mingw-w64-dev, into a cache the configure finds
 #                    through KELVORA_MINIZIP_WIN;
-#   batch_stage      kelvora-davka.exe, a console program, beside kelvora.exe
-#                    in the stage that the zip and the installer are made of;
+#   batch_stage      kelvora-davka.exe, a console program, and the batch
+#                    window kelvora-davka-okno.exe, a window program with its
+#                    icon, beside kelvora.exe in the stage that the zip and
+#                    the installer are made of;
 #   batch_check [DIR] kelvora-davka.exe of DIR (the stage, or where the
 #                    installer put it) under Wine, in the current WINEPREFIX
 #                    or the tests' one: the template, one run, its summary
@@ -49,6 +51,11 @@ batch_stage() {
   grep -q 'Subsystem.*(Windows CUI)' <<<"$($triplet-objdump -p "$stage/kelvora-davka.exe")" ||
     { echo "kelvora-davka.exe is not a console program" >&2; exit 1; }
   copy_needed_dlls "$stage/kelvora-davka.exe"
+  # The window is the Start menu's; it also draws the console's reports.
+  cp "$build/kelvora-davka-okno.exe" "$stage/"
+  $triplet-strip "$stage/kelvora-davka-okno.exe"
+  check_program "$stage/kelvora-davka-okno.exe"
+  copy_needed_dlls "$stage/kelvora-davka-okno.exe"
   # minizip's and zlib's licence texts go with the program.
   mkdir -p "$stage/licenses"
   cp "$KELVORA_MINIZIP_WIN/share/doc/minizip-copyright" "$stage/licenses/minizip.txt"

@@ -74,6 +74,8 @@ Section "Kelvora" SecMain
   SetOutPath "$DOCUMENTS"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvora.exe" "" "$INSTDIR\kelvora.exe" 0 \
     SW_SHOWNORMAL "" "Výpočty nakládání s biologicky rozložitelným odpadem"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT} – hromadný výpočet.lnk" "$INSTDIR\kelvora-davka-okno.exe" "" \
+    "$INSTDIR\kelvora-davka-okno.exe" 0 SW_SHOWNORMAL "" "Tabulka obcí a scénářů: kontrola, opravy, souhrn a zpráva"
   SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
@@ -99,6 +101,7 @@ FunctionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT} – hromadný výpočet.lnk"
   !include "${LISTS}/files-remove.nsh"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
