@@ -95,3 +95,13 @@ if(NOT WIN32)
     endif()
   endif()
 endif()
+
+if(KELVORA_BUILD_TESTS AND NOT WIN32)
+  # What a screen reader reads of the window, through AT-SPI.
+  if(KELVORA_XVFB AND KELVORA_XDOTOOL AND EXISTS /usr/libexec/at-spi-bus-launcher)
+    add_test(NAME batch_window_a11y
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/a11y_window.sh
+        $<TARGET_FILE:kelvora-davka-okno> ${KELVORA_REGION_FIXTURE})
+    set_tests_properties(batch_window_a11y PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE LABELS e2e)
+  endif()
+endif()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The batch window as a screen reader meets it: the real program in a
+# private X server with its own D-Bus session and accessibility bus
+# (AT-SPI), read through pyatspi and driven by the keyboard (xdotool);
+# tests/batch/a11y_window.py does the reading.
+#
+# Usage: a11y_window.sh path/to/kelvora-davka-okno path/to/kraj.csv
+set -euo pipefail
+program="$(realpath "$1")"
+fixture="$(realpath "$2")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+python=/usr/bin/python3
+for tool in Xvfb xdotool dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+  command -v "$tool" >/dev/null || { echo "a11y_window: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "a11y_window: python3-pyatspi is missing (bash scripts/deps.sh)" >&2; exit 1; }
+
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-davka-a11y.XXXXXX")"
+pids=()
+cleanup() {
+  local rc=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "$rc" -ne 0 ]; then
+    for log in "$tmp"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 30 "$log" >&2; }; done
+  fi
+  rm -rf "$tmp"
+  exit "$rc"
+}
+trap cleanup EXIT
+mkdir -p "$tmp/home" "$tmp/runtime" && chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+exec 3<>"$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  display="$(tr -dc '0-9' <"$tmp/displayfd" || true)"
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "${display:-}" ] || { echo "a11y_window: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+pids+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS="$bus_address"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+/usr/libexec/at-spi2-registryd >"$tmp/registryd.log" 2>&1 &
+pids+=($!)
+
+cp "$fixture" "$tmp/kraj.csv"
+export KEL_PROGRAM="$program" KEL_TABLE="$tmp/kraj.csv" KEL_LOG="$tmp/program.log"
+"$python" "$here/a11y_window.py"
