@@ -130,9 +130,12 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
         record = QStringList();
         table->rows.push_back(std::move(row));
         ++rows;
-        if (progress && !progress(rows, source.progress()))
+        // Asked now and then: how far through the file costs a look at it.
+        if (progress && rows % 256 == 0 && !progress(rows, source.progress()))
             return nullptr;
     }
+    if (progress && !progress(rows, 1.0))
+        return nullptr;
     return table;
 }
 

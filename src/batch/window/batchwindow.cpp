@@ -93,6 +93,9 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     table_->setTabKeyNavigation(false);
     table_->horizontalHeader()->setDefaultSectionSize(120);
     table_->horizontalHeader()->setHighlightSections(true);
+    // Column widths from the first rows only: measuring every row of a
+    // country's table would take longer than computing it.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     auto *lower = new QWidget(tablePage);
@@ -309,18 +312,25 @@ void BatchWindow::finishLoading()
         table_->setColumnWidth(c, std::min(table_->columnWidth(c), 220));
     picker_->blockSignals(true);
     picker_->clear();
-    picker_->addItem(QStringLiteral("Celý region"));
+    pickerKeys_.clear();
+    // One list handed over at once: thousands of items one by one would
+    // each tell the list's view.
+    QStringList names{QStringLiteral("Celý region")};
+    pickerKeys_.push_back({});
     QSet<QString> seen;
     for (const TableRow &r : model_->table()->rows) {
-        const QString code = r.input.cell(kod_obce), name = r.input.cell(obec);
-        const QString key = code + u'|' + (code.isEmpty() ? name : QString());
+        const QString &code = r.input.cell(kod_obce), &name = r.input.cell(obec);
+        const QString key = code.isEmpty() ? u'|' + name : code;
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        picker_->addItem(code.isEmpty() ? name : code + QStringLiteral(" ") + name, QStringList{code, name});
+        names << (code.isEmpty() ? name : code + u' ' + name);
+        pickerKeys_.push_back({code, name});
     }
+    picker_->addItems(names);
     picker_->blockSignals(false);
-    refreshViews();
+    // The rest was shown as the model took the table.
+    refreshChart();
     table_->setFocus();
     if (model_->rowCount() > 0)
         table_->setCurrentIndex(model_->index(0, 0));
@@ -398,8 +408,8 @@ void BatchWindow::refreshChart()
         chart_->setChart(regionChart(QStringLiteral("Celý region – ") + reportTitle(), model_->totals()));
         return;
     }
-    const QStringList key = picker_->itemData(i).toStringList();
-    chart_->setChart(municipalityChart(picker_->itemText(i), model_->table()->rows, key.value(0), key.value(1)));
+    const auto &[code, name] = pickerKeys_[std::size_t(i)];
+    chart_->setChart(municipalityChart(picker_->itemText(i), model_->table()->rows, code, name));
 }
 
 void BatchWindow::showProblem(int row)

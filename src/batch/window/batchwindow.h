@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -102,6 +104,8 @@ private:
     QLabel *status_;
     QTimer *poll_;
     QList<QAction *> actions_;
+    // The picked municipality's code and name, by the picker's index.
+    std::vector<std::pair<QString, QString>> pickerKeys_;
 
     QThread *worker_ = nullptr;
     std::atomic<bool> cancelAsked_{false};
