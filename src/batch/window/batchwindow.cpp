@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <cstdint>
 
 namespace kel::batch {
 
@@ -268,7 +269,13 @@ void BatchWindow::openTable(const QString &path)
     pendingError_.clear();
     pending_.reset();
     loadingPath_ = path;
-    worker_ = QThread::create([this, path] {
+    // A new thread starts with the system's x87 control word, which under
+    // Windows rounds to 53 bits; the worker computes with this thread's, so
+    // its figures are the ones the window's thread would compute.
+    std::uint16_t controlWord = 0;
+    asm volatile("fnstcw %0" : "=m"(controlWord));
+    worker_ = QThread::create([this, path, controlWord] {
+        asm volatile("fldcw %0" : : "m"(controlWord) : "memory");
         try {
             pending_ = loadTable(path, [this](qint64 rows, double fraction) {
                 rowsRead_ = rows;
