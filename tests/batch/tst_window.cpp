@@ -12,6 +12,10 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -145,6 +149,30 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
         QCOMPARE(w.tableView()->currentIndex(), m.index(r28, gardens));
         QVERIFY(w.tableView()->selectionModel()->isSelected(m.index(r28, gardens)));
+    }
+
+    void opensADroppedFile()
+    {
+        BatchWindow w;
+        w.show();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(region)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QVERIFY(enter.isAccepted());
+        QSignalSpy loaded(&w, &BatchWindow::tableLoaded);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &drop);
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(loaded.constFirst().constFirst().toBool());
+        QCOMPARE(w.model()->rowCount(), 480);
+        // Text that is no file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("obce"));
+        QDragEnterEvent other(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        other.setAccepted(false);
+        QCoreApplication::sendEvent(&w, &other);
+        QVERIFY(!other.isAccepted());
     }
 
     void keyboardReachesProblemsAndTheirCells()
