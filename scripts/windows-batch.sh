@@ -11,7 +11,8 @@
 #   batch_check [DIR] kelvora-davka.exe of DIR (the stage, or where the
 #                    installer put it) under Wine, in the current WINEPREFIX
 #                    or the tests' one: the template, one run, its summary
-#                    line, exit codes and results.
+#                    line, exit codes and results, and the region's report
+#                    as PDF through kelvora-davka-okno.exe.
 
 batch_minizip_version=1.1-8+deb12u1
 export KELVORA_MINIZIP_WIN="${KELVORA_MINIZIP_WIN:-$cache/minizip-mingw-$batch_minizip_version}"
@@ -87,6 +88,17 @@ batch_check() {
     [ "$rc" -eq 1 ] || { echo "a table with a bad row gave exit code $rc" >&2; exit 1; }
     grep -q 'Dolní Lhota: Množství BRKO je 270,017tun, což je 540m3.' obce-out.csv ||
       { echo "a worked row under Wine" >&2; exit 1; }
+    # A .pdf output: the batch window's program draws the report headless.
+    python3 "$root/tests/batch/make_region.py" kraj.csv
+    set +e
+    davka kraj.csv -o zprava.pdf
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || { echo "the region's report gave exit code $rc: $(cat err.txt)" >&2; exit 1; }
+    pdftotext -layout zprava.pdf - | grep -q 'Počet obcí: 240' ||
+      { echo "the report under Wine lacks its title page" >&2; exit 1; }
+    pdftotext -layout zprava.pdf - | grep -Eq '^ *2 +530001 +Nová Kamenná +výchozí' ||
+      { echo "the report under Wine lacks the first row" >&2; exit 1; }
   )
   rm -rf "$work"
   log "kelvora-davka.exe: template, run, summary line, exit codes"
