@@ -4,6 +4,7 @@
 #include "batch/output.h"
 #include "batch/xlsxinput.h"
 #include "batch/zip.h"
+#include "common/fpuguard.h"
 #include "common/win1250.h"
 
 #include <QBrush>
@@ -394,11 +395,18 @@ void BatchTableModel::account()
         if (result.hasErrors())
             ++rowsWithErrors_;
         if (!result.duplicate) {
+            // Summed as the engine sums: at 64-bit precision whatever the
+            // caller's control word.
+            const FpuGuard guard;
             ScenarioTotals &t = totals[std::size_t(index)];
             ++t.rows;
             for (std::size_t f = 0; f < figureCount; ++f)
                 if (result.figures[f]) {
-                    t.sums[f] += *result.figures[f];
+                    Extended sum = t.sums[f], value = *result.figures[f];
+                    FpuGuard::pin(sum, value);
+                    sum += value;
+                    FpuGuard::pin(sum);
+                    t.sums[f] = sum;
                     ++t.counts[f];
                 }
         }

@@ -5,6 +5,7 @@
 #include "batch/window/chart.h"
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
+#include "common/fpuguard.h"
 #include "common/numbers.h"
 #include "shell/methodwindow.h"
 #include "toolkit/dialogs.h"
@@ -34,7 +35,6 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <cstdint>
 
 namespace kel::batch {
 
@@ -269,13 +269,10 @@ void BatchWindow::openTable(const QString &path)
     pendingError_.clear();
     pending_.reset();
     loadingPath_ = path;
-    // A new thread starts with the system's x87 control word, which under
-    // Windows rounds to 53 bits; the worker computes with this thread's, so
-    // its figures are the ones the window's thread would compute.
-    std::uint16_t controlWord = 0;
-    asm volatile("fnstcw %0" : "=m"(controlWord));
-    worker_ = QThread::create([this, path, controlWord] {
-        asm volatile("fldcw %0" : : "m"(controlWord) : "memory");
+    worker_ = QThread::create([this, path] {
+        // A new thread starts with the system's x87 control word, which
+        // under Windows rounds to 53 bits.
+        const FpuGuard guard;
         try {
             pending_ = loadTable(path, [this](qint64 rows, double fraction) {
                 rowsRead_ = rows;
