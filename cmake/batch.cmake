@@ -39,7 +39,12 @@ target_compile_options(kelvora_batch PRIVATE -Wall -Wextra)
 set(KELVORA_BATCH_TERMINAL_POSIX src/batch/terminal_posix.cpp)
 set(KELVORA_BATCH_TERMINAL_WINDOWS src/batch/terminal_windows.cpp)
 set(KELVORA_BATCH_TERMINAL ${KELVORA_BATCH_TERMINAL_${KELVORA_PLATFORM}})
-add_executable(kelvora-davka src/batch/davka.cpp src/batch/terminal.h ${KELVORA_BATCH_TERMINAL})
+# How the window's program is started to draw a report with no window.
+set(KELVORA_BATCH_HEADLESS_POSIX src/batch/headless_posix.cpp)
+set(KELVORA_BATCH_HEADLESS_WINDOWS src/batch/headless_windows.cpp)
+set(KELVORA_BATCH_HEADLESS ${KELVORA_BATCH_HEADLESS_${KELVORA_PLATFORM}})
+add_executable(kelvora-davka src/batch/davka.cpp src/batch/terminal.h ${KELVORA_BATCH_TERMINAL}
+  src/batch/headless.h ${KELVORA_BATCH_HEADLESS})
 target_link_libraries(kelvora-davka PRIVATE kelvora_batch)
 kelvora_forbid_gui_links(kelvora-davka)
 target_compile_options(kelvora-davka PRIVATE -Wall -Wextra)

@@ -1,5 +1,6 @@
 // kelvora-davka: a table of municipalities and scenarios computed through
 // Kelvora's models, from the command line.
+#include "batch/headless.h"
 #include "batch/inputerror.h"
 #include "batch/run.h"
 #include "batch/terminal.h"
@@ -85,9 +86,7 @@ QString windowProgram()
 bool writeReport(const QString &input, const QString &pdf)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(headlessEnvironment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(windowProgram(), {QStringLiteral("--zprava"), input, pdf});
     if (!process.waitForFinished(-1) && process.error() == QProcess::FailedToStart)
