@@ -8,6 +8,8 @@
 #                    window kelvora-davka-okno.exe, a window program with its
 #                    icon, beside kelvora.exe in the stage that the zip and
 #                    the installer are made of;
+#   batch_window_e2e the staged batch window under Wine in Xvfb, driven by
+#                    X input events (tests/batch/window_e2e_wine.sh);
 #   batch_check [DIR] kelvora-davka.exe of DIR (the stage, or where the
 #                    installer put it) under Wine, in the current WINEPREFIX
 #                    or the tests' one: the template, one run, its summary
@@ -102,4 +104,14 @@ batch_check() {
   )
   rm -rf "$work"
   log "kelvora-davka.exe: template, run, summary line, exit codes"
+}
+
+batch_window_e2e() {
+  log "the batch window under Wine"
+  [ -f "$stage/kelvora-davka-okno.exe" ] || { echo "no $stage/kelvora-davka-okno.exe: run the dist step first" >&2; exit 1; }
+  local work
+  work="$(mktemp -d)"
+  python3 "$root/tests/batch/make_region.py" "$work/kraj.csv"
+  WINEPREFIX="$wine_desktop" bash "$root/tests/batch/window_e2e_wine.sh" "$stage/kelvora-davka-okno.exe" "$work/kraj.csv"
+  rm -rf "$work"
 }
