@@ -59,6 +59,10 @@ batch_stage() {
   $triplet-strip "$stage/kelvora-davka-okno.exe"
   check_program "$stage/kelvora-davka-okno.exe"
   copy_needed_dlls "$stage/kelvora-davka-okno.exe"
+  # The console's .pdf outputs are drawn by the window's program with no
+  # window, on Qt's offscreen platform.
+  cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$stage/plugins/platforms/"
+  copy_needed_dlls "$stage/plugins/platforms/qoffscreen.dll"
   # minizip's and zlib's licence texts go with the program.
   mkdir -p "$stage/licenses"
   cp "$KELVORA_MINIZIP_WIN/share/doc/minizip-copyright" "$stage/licenses/minizip.txt"
