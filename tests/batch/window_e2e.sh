@@ -74,20 +74,23 @@ wait_for 10000 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^Otevří
 # With no window manager, a closed dialog leaves the X focus nowhere; a
 # user's click on the window brings it back.
 xdotool mousemove --window "$win" 600 300 click 1
-sleep 1.5
+sleep 2
 
 [ -n "${SHOTS:-}" ] && import -window root -crop 1300x820+0+0 +repage "$SHOTS/batch-window.png"
 
 # Tab from the table to the problems list, its fourth problem (row 28's
 # garden area); Return goes to the cell, and typing over it fixes it.
 keys Tab
-sleep 0.3
+sleep 0.6
 keys Home Down Down Down Return
-sleep 0.3
+sleep 0.6
 xdotool type --delay 30 "12,5"
 keys Return
-sleep 0.5
+# The edit is taken when the caption marks the table as changed; the save
+# then takes the mark away again.
+wait_for 5000 has_window "$title\\*" || fail "the typed fix did not reach the table"
 keys ctrl+s
+wait_for 5000 has_window "$title" || fail "the table was not saved"
 wait_for 5000 grep -q "530092;Stará Lukavá;;1286;514;772;12,5;" "$tmp/kraj.csv" || { sed -n 28p "$tmp/kraj.csv" | od -c | head -5; fail "the fixed cell was not saved"; }
 
 if [ -n "${SHOTS:-}" ]; then
