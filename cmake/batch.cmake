@@ -32,7 +32,9 @@ set(KELVORA_BATCH_SOURCES
   src/batch/zip.cpp src/batch/zip.h)
 add_library(kelvora_batch STATIC ${KELVORA_BATCH_SOURCES})
 # The models and the atomic saves only: the command line has no GUI.
-target_link_libraries(kelvora_batch PUBLIC kelvora_model kelvora_files PRIVATE kelvora_minizip)
+# The results files are formatted and deflated on threads of their own.
+find_package(Threads REQUIRED)
+target_link_libraries(kelvora_batch PUBLIC kelvora_model kelvora_files PRIVATE kelvora_minizip Threads::Threads)
 kelvora_forbid_gui_links(kelvora_batch)
 target_compile_options(kelvora_batch PRIVATE -Wall -Wextra)
 

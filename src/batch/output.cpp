@@ -12,7 +12,16 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace kel::batch {
 
@@ -44,6 +53,65 @@ ResultCell figureCell(Extended v)
 
 ResultCell textCell(const QString &t) { return {t, false}; }
 
+// Bytes built in place: room for a cell's worst case is made first and the
+// bytes go in through a pointer, so a row costs no allocation once the
+// buffer has grown to its working size.
+class ByteBuffer {
+public:
+    char *room(qsizetype n)
+    {
+        if (used_ + n > data_.size())
+            data_.resize(std::max(data_.size() * 2, used_ + n));
+        return data_.data() + used_;
+    }
+    void commit(const char *end) { used_ = end - data_.constData(); }
+    void append(QByteArrayView bytes)
+    {
+        char *p = room(bytes.size());
+        std::memcpy(p, bytes.data(), std::size_t(bytes.size()));
+        commit(p + bytes.size());
+    }
+    template <std::size_t N>
+    void append(const char (&literal)[N])
+    {
+        append(QByteArrayView(literal, N - 1));
+    }
+    void number(qint64 n)
+    {
+        char *p = room(24);
+        commit(std::to_chars(p, p + 24, n).ptr);
+    }
+    qsizetype size() const { return used_; }
+    QByteArrayView view() const { return {data_.constData(), used_}; }
+    void clear() { used_ = 0; }
+
+private:
+    QByteArray data_;
+    qsizetype used_ = 0;
+};
+
+// One UTF-16 unit outside the surrogates as UTF-8; at most three bytes.
+inline char *putUtf8(char *p, char16_t u)
+{
+    if (u < 0x80) {
+        *p++ = char(u);
+    } else if (u < 0x800) {
+        *p++ = char(0xC0 | (u >> 6));
+        *p++ = char(0x80 | (u & 0x3F));
+    } else {
+        *p++ = char(0xE0 | (u >> 12));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
+    }
+    return p;
+}
+
+inline char *putLiteral(char *p, std::string_view s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
 } // namespace
 
 ResultRow resultRow(const InputRow &input, const RowResult &result)
@@ -70,6 +138,133 @@ ResultRow resultRow(const InputRow &input, const RowResult &result)
 
 namespace {
 
+// The rows on their way to a thread of their own, a few dozen at a time:
+// a file's formatting, deflating and writing then run beside the models
+// instead of after each row. Only a bounded number of rows wait, so the
+// memory stays what it was for a table of any length.
+class RowPipe {
+public:
+    explicit RowPipe(std::function<void(const ResultRow &)> consume)
+        : consume_(std::move(consume)), thread_([this] { work(); })
+    {
+        batch_.reserve(batchRows);
+    }
+
+    // Stops the thread, dropping what still waits: the file is not finished.
+    ~RowPipe()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+    }
+
+    RowPipe(const RowPipe &) = delete;
+    RowPipe &operator=(const RowPipe &) = delete;
+
+    // Throws what the thread's work threw, a few rows late.
+    void push(const ResultRow &cells)
+    {
+        batch_.push_back(cells);
+        if (batch_.size() >= batchRows)
+            send();
+    }
+
+    // Waits for every row to be consumed; throws what the work threw.
+    void close()
+    {
+        if (!batch_.empty())
+            send();
+        std::unique_lock lock(mutex_);
+        closed_ = true;
+        ready_.notify_all();
+        done_.wait(lock, [this] { return idle_ && queue_.empty(); });
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    static constexpr std::size_t batchRows = 64;
+    static constexpr std::size_t waitingBatches = 8;
+
+    void send()
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.size() < waitingBatches || failure_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        queue_.push_back(std::move(batch_));
+        // The rows done with are let go here, on the thread that made
+        // them: freeing them on the other thread costs the allocator more
+        // than the formatting saves.
+        std::vector<std::vector<ResultRow>> spent;
+        spent.swap(spent_);
+        lock.unlock();
+        ready_.notify_one();
+        spent.clear();
+        batch_ = {};
+        batch_.reserve(batchRows);
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [this] { return stop_ || !queue_.empty() || closed_; });
+            if (stop_)
+                return;
+            if (queue_.empty()) {
+                // Closed and drained: wait for a stop.
+                idle_ = true;
+                done_.notify_all();
+                ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_)
+                    return;
+            }
+            idle_ = false;
+            std::vector<ResultRow> rows = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failed = failed_;
+            lock.unlock();
+            done_.notify_all();
+            if (!failed) {
+                try {
+                    for (const ResultRow &cells : rows)
+                        consume_(cells);
+                } catch (...) {
+                    lock.lock();
+                    spent_.push_back(std::move(rows));
+                    failed_ = true;
+                    failure_ = std::current_exception();
+                    done_.notify_all();
+                    continue;
+                }
+            }
+            lock.lock();
+            spent_.push_back(std::move(rows));
+            if (queue_.empty() && closed_) {
+                idle_ = true;
+                done_.notify_all();
+            }
+        }
+    }
+
+    std::function<void(const ResultRow &)> consume_;
+    std::vector<ResultRow> batch_;
+    std::mutex mutex_;
+    std::condition_variable ready_, done_;
+    std::deque<std::vector<ResultRow>> queue_;
+    std::vector<std::vector<ResultRow>> spent_;
+    std::exception_ptr failure_;
+    bool failed_ = false;
+    bool closed_ = false;
+    bool idle_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // The rows wait in a temporary file rather than in memory, so a table of
 // any length takes the same memory; the save then copies it piece by piece.
 class CsvWriter : public ResultWriter {
@@ -80,33 +275,40 @@ public:
             throw InputError(QStringLiteral("Soubor „") + path_
                              + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ") + spill_.errorString());
         if (encoding_ == CsvEncoding::Utf8)
-            bytes_ = QByteArrayLiteral("\xEF\xBB\xBF");
+            bytes_.append("\xEF\xBB\xBF");
         line(resultColumns());
     }
 
-    void row(const ResultRow &cells) override
+    void row(const ResultRow &cells) override { pipe_.push(cells); }
+
+    void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) override
     {
-        QString text;
-        text.reserve(1024);
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i)
-                text += csvSeparator;
-            const ResultCell &c = cells[i];
-            if (c.number) {
-                const qsizetype at = text.size();
-                text += c.text;
-                for (qsizetype k = at; k < text.size(); ++k)
-                    if (text[k] == u'.')
-                        text[k] = csvDecimal;
-            } else {
-                text += csvField(c.text);
-            }
-        }
-        text += QStringLiteral("\r\n");
-        put(text);
+        pipe_.close();
+        save(totals, problems);
     }
 
-    void finish(const QList<ScenarioTotals> &, const QList<Problem> &) override
+private:
+    void format(const ResultRow &cells)
+    {
+        if (encoding_ != CsvEncoding::Utf8) {
+            put(rowText(cells));
+            return;
+        }
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i)
+                bytes_.append(";");
+            const ResultCell &c = cells[i];
+            if (c.number)
+                putNumber(c.text);
+            else if (!putField(c.text))
+                bytes_.append(csvField(c.text).toUtf8());
+        }
+        bytes_.append("\r\n");
+        if (bytes_.size() >= (1 << 20))
+            flush();
+    }
+
+    void save(const QList<ScenarioTotals> &, const QList<Problem> &)
     {
         flush();
         try {
@@ -139,16 +341,82 @@ public:
     }
 
 private:
+    static QString rowText(const ResultRow &cells)
+    {
+        QString text;
+        text.reserve(1024);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i)
+                text += csvSeparator;
+            const ResultCell &c = cells[i];
+            if (c.number) {
+                const qsizetype at = text.size();
+                text += c.text;
+                for (qsizetype k = at; k < text.size(); ++k)
+                    if (text[k] == u'.')
+                        text[k] = csvDecimal;
+            } else {
+                text += csvField(c.text);
+            }
+        }
+        text += QStringLiteral("\r\n");
+        return text;
+    }
+
+    // A figure's digits with the decimal comma.
+    void putNumber(const QString &digits)
+    {
+        char *p = bytes_.room(digits.size() * 3);
+        for (const QChar ch : digits)
+            p = ch == u'.' ? putLiteral(p, ",") : putUtf8(p, ch.unicode());
+        bytes_.commit(p);
+    }
+
+    // A text cell as UTF-8, quoted when it holds the separator, a quote or
+    // a line break. A text with surrogates is left to Qt's conversion, so
+    // that a lone one comes out as it always has.
+    bool putField(const QString &text)
+    {
+        char *const start = bytes_.room(text.size() * 3 + 2);
+        char *p = start;
+        bool quote = false;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u == u';' || u == u'"' || u == u'\n' || u == u'\r') {
+                quote = true;
+                break;
+            }
+            if (QChar::isSurrogate(u))
+                return false;
+            p = putUtf8(p, u);
+        }
+        if (quote) {
+            p = start;
+            *p++ = '"';
+            for (const QChar ch : text) {
+                const char16_t u = ch.unicode();
+                if (QChar::isSurrogate(u))
+                    return false;
+                if (u == u'"')
+                    *p++ = '"';
+                p = putUtf8(p, u);
+            }
+            *p++ = '"';
+        }
+        bytes_.commit(p);
+        return true;
+    }
+
     void put(const QString &text)
     {
-        bytes_ += encoding_ == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
+        bytes_.append(encoding_ == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text)));
         if (bytes_.size() >= (1 << 20))
             flush();
     }
 
     void flush()
     {
-        if (spill_.write(bytes_) != bytes_.size())
+        if (spill_.write(bytes_.view().data(), bytes_.size()) != bytes_.size())
             throw InputError(QStringLiteral("Soubor „") + path_
                              + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ") + spill_.errorString());
         bytes_.clear();
@@ -157,7 +425,9 @@ private:
     QString path_;
     CsvEncoding encoding_;
     QTemporaryFile spill_;
-    QByteArray bytes_;
+    ByteBuffer bytes_;
+    // Last, so that it stops before what it writes into goes.
+    RowPipe pipe_{[this](const ResultRow &cells) { format(cells); }};
 };
 
 // Text for an XML element: escaped, with the characters XML cannot hold
@@ -228,27 +498,29 @@ public:
         ++row_;
         // Cells in order, an empty one as <c/>, so no cell needs its
         // reference.
-        QString xml;
-        xml.reserve(4096);
-        xml += u"<row r=\"";
-        xml += QString::number(row_);
-        xml += u"\">";
+        bytes_.append("<row r=\"");
+        bytes_.number(row_);
+        bytes_.append("\">");
         for (const ResultCell &c : cells) {
             if (c.number) {
-                xml += u"<c><v>";
-                xml += c.text;
-                xml += u"</v></c>";
+                bytes_.append("<c><v>");
+                putText(c.text);
+                bytes_.append("</v></c>");
             } else if (c.text.isEmpty()) {
-                xml += u"<c/>";
+                bytes_.append("<c/>");
             } else {
                 const bool keepSpaces = c.text.front().isSpace() || c.text.back().isSpace() || c.text.contains(u'\n');
-                xml += keepSpaces ? u"<c t=\"inlineStr\"><is><t xml:space=\"preserve\">" : u"<c t=\"inlineStr\"><is><t>";
-                xml += xmlText(c.text);
-                xml += u"</t></is></c>";
+                if (keepSpaces)
+                    bytes_.append("<c t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+                else
+                    bytes_.append("<c t=\"inlineStr\"><is><t>");
+                putText(c.text);
+                bytes_.append("</t></is></c>");
             }
         }
-        xml += u"</row>";
-        put(xml);
+        bytes_.append("</row>");
+        if (bytes_.size() >= (1 << 20))
+            flush();
     }
 
     void texts(const QStringList &texts)
@@ -261,15 +533,63 @@ public:
 
     void end()
     {
-        put(QStringLiteral("</sheetData></worksheet>"));
+        bytes_.append("</sheetData></worksheet>");
+        flush();
         zip_.end();
     }
 
 private:
-    void put(const QString &xml) { zip_.write(xml.toUtf8()); }
+    void put(const QString &xml) { bytes_.append(xml.toUtf8()); }
+
+    void flush()
+    {
+        zip_.write(bytes_.view());
+        bytes_.clear();
+    }
+
+    // A cell's text escaped as UTF-8 straight into the buffer. A text with
+    // surrogates is left to Qt's conversion, so that a lone one comes out as
+    // it always has.
+    void putText(const QString &text)
+    {
+        // The longest escape, _xHHHH_, is seven bytes for one unit.
+        char *p = bytes_.room(text.size() * 7);
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            switch (u) {
+            case u'&':
+                p = putLiteral(p, "&amp;");
+                break;
+            case u'<':
+                p = putLiteral(p, "&lt;");
+                break;
+            case u'>':
+                p = putLiteral(p, "&gt;");
+                break;
+            case u'"':
+                p = putLiteral(p, "&quot;");
+                break;
+            default:
+                if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) {
+                    static const char hex[] = "0123456789ABCDEF";
+                    p = putLiteral(p, "_x");
+                    for (int shift = 12; shift >= 0; shift -= 4)
+                        *p++ = hex[(u >> shift) & 0xF];
+                    *p++ = '_';
+                } else if (QChar::isSurrogate(u)) {
+                    bytes_.append(xmlText(text).toUtf8());
+                    return;
+                } else {
+                    p = putUtf8(p, u);
+                }
+            }
+        }
+        bytes_.commit(p);
+    }
 
     ZipWriter &zip_;
-    int row_ = 0;
+    ByteBuffer bytes_;
+    qint64 row_ = 0;
 };
 
 const QStringList &sheetNames()
@@ -395,10 +715,11 @@ public:
         results_->texts(resultColumns());
     }
 
-    void row(const ResultRow &cells) override { results_->row(cells); }
+    void row(const ResultRow &cells) override { pipe_.push(cells); }
 
     void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) override
     {
+        pipe_.close();
         results_->end();
 
         SheetWriter summary(zip_, 2, {24, 40, 20, 20, 20, 12});
@@ -440,6 +761,8 @@ private:
     QString path_;
     ZipWriter zip_;
     std::unique_ptr<SheetWriter> results_;
+    // Last, so that it stops before what it writes into goes.
+    RowPipe pipe_{[this](const ResultRow &cells) { results_->row(cells); }};
 };
 
 bool hasSuffix(const QString &path, const QString &suffix)
