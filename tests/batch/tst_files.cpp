@@ -398,6 +398,64 @@ private slots:
         QVERIFY2(bytes.endsWith("x: Množství BRO je: 39998 tun.;v pořádku;\r\n"), bytes.right(80).constData());
     }
 
+    void resultsKeepTheTablesOrder()
+    {
+        // Many more rows than are ever handed on at once, each with texts
+        // that need escaping, quoting or several bytes: every row arrives
+        // once, in the table's order, in both files.
+        const QStringList names{u"Ves \"A\"; B"_s, u"a&b<c>d"_s, u"Žďár 😀"_s, u" mezera"_s, u"Lhota"_s};
+        QByteArray table = "obec;km;cena_km_kc\r\n";
+        const int rows = 3001;
+        for (int i = 0; i < rows; ++i) {
+            QString cell = names[i % names.size()] + u' ' + QString::number(i);
+            if (cell.contains(u';'))
+                cell = u'"' + QString(cell).replace(u"\""_s, u"\"\""_s) + u'"';
+            table += cell.toUtf8() + ";" + QByteArray::number(i) + ";2\r\n";
+        }
+        const QString in = write(u"order.csv"_s, table);
+        const QString csv = path(u"order-out.csv"_s), xlsx = path(u"order-out.xlsx"_s);
+        {
+            auto c = csvResults(csv);
+            auto x = xlsxResults(xlsx);
+            auto source = openTable(in);
+            QCOMPARE(runBatch(*source, in, {x.get(), c.get()}).rows, rows);
+        }
+        for (const QString &out : {csv, xlsx}) {
+            auto back = openTable(out, Convention::DecimalComma);
+            const QList<QStringList> records = readAll(*back);
+            QCOMPARE(records.size(), rows + 1);
+            const qsizetype obecAt = resultColumns().indexOf(u"obec"_s), costAt = resultColumns().indexOf(u"naklady_doprava_kc"_s);
+            QVERIFY(costAt > 0);
+            for (int i = 0; i < rows; ++i) {
+                const QStringList &r = records[i + 1];
+                QCOMPARE(r[obecAt], names[i % names.size()] + u' ' + QString::number(i));
+                QCOMPARE(r[costAt], QString::number(2 * i));
+            }
+        }
+    }
+
+    void cancelledRunLeavesTheEarlierFiles()
+    {
+        // Stopped after some rows, with rows still on their way into the
+        // files: both files stay as they were and the run returns.
+        QByteArray table = "obec;km;cena_km_kc\r\n";
+        for (int i = 0; i < 5000; ++i)
+            table += "Obec " + QByteArray::number(i) + ";1;1\r\n";
+        const QString in = write(u"stop.csv"_s, table);
+        const QString csv = write(u"stop-out.csv"_s, "earlier csv"), xlsx = write(u"stop-out.xlsx"_s, "earlier xlsx");
+        auto c = csvResults(csv);
+        auto x = xlsxResults(xlsx);
+        auto source = openTable(in);
+        const RunReport report =
+            runBatch(*source, in, {x.get(), c.get()}, [](qint64 done, double) { return done < 1000; });
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.rows, 1000);
+        c.reset();
+        x.reset();
+        QCOMPARE(kel::test::fileBytes(csv), QByteArray("earlier csv"));
+        QCOMPARE(kel::test::fileBytes(xlsx), QByteArray("earlier xlsx"));
+    }
+
     void failedWriteLeavesTheEarlierFile()
     {
         // A folder that is a regular file takes no file, root or not.
