@@ -354,7 +354,7 @@ void ChartView::contextMenuEvent(QContextMenuEvent *event)
     QAction *png = menu.addAction(QStringLiteral("Uložit graf jako PNG…"));
     QAction *svg = menu.addAction(QStringLiteral("Uložit graf jako SVG…"));
     QAction *chosen = menu.exec(event->globalPos());
-    if (!chosen)
+    if (chosen != png && chosen != svg)
         return;
     const bool asPng = chosen == png;
     const QString name = chooseFile(this, FileAction::Save, chosen->text().chopped(1),
