@@ -52,7 +52,15 @@ done
 export DISPLAY=":$(tr -d '\n' <"$tmp/display")"
 
 cp "$fixture" "$tmp/kraj.csv"
+# A sanitizer build keeps its options, and leaves alone the leaks at exit of
+# the system libraries that only a real X server makes it load.
+sanitizer=()
+for v in ASAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!v:-}" ] && sanitizer+=("$v=${!v}")
+done
+sanitizer+=("LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp:print_suppressions=0")
 ( cd "$tmp/home" && exec env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
+    "${sanitizer[@]}" \
     DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 "$program" ) >"$tmp/app.log" 2>&1 &
 app_pid=$!
 
@@ -89,8 +97,15 @@ keys Return
 # The edit is taken when the caption marks the table as changed; the save
 # then takes the mark away again.
 wait_for 5000 has_window "$title\\*" || fail "the typed fix did not reach the table"
-keys ctrl+s
-wait_for 5000 has_window "$title" || fail "the table was not saved"
+# Ctrl+S is pressed again should the first one come before the window took
+# the keyboard back from the cell's editor.
+saved=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  keys ctrl+s
+  if wait_for 3000 has_window "$title"; then saved=1; break; fi
+done
+[ -n "$saved" ] || fail "the table was not saved"
 wait_for 5000 grep -q "530092;Stará Lukavá;;1286;514;772;12,5;" "$tmp/kraj.csv" || { sed -n 28p "$tmp/kraj.csv" | od -c | head -5; fail "the fixed cell was not saved"; }
 
 if [ -n "${SHOTS:-}" ]; then
