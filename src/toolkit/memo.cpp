@@ -5,13 +5,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
-#include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
 #include <vector>
 
@@ -54,20 +51,6 @@ QString oneLine(const QString &line)
         out += c == u'\r' || c == u'\n' || isBreak(c) ? QChar(u' ') : c;
     }
     return out;
-}
-
-// A block keeps the layout object it was once drawn with until the block
-// goes, even after QTextBlock::clearLayout(); with a log of a million lines
-// scrolled through (or appended to while in view, each newest line drawn
-// once) that is some 260 bytes for every line. The document itself lets a
-// block's layout go only when the block is removed; this does the same for
-// a block that stays, and the block makes a new layout when it is next
-// drawn or measured.
-void dropLayout(const QTextBlock &block)
-{
-    const QTextBlockData *data = QTextDocumentPrivate::get(block)->blockMap().fragment(block.fragmentIndex());
-    delete data->layout;
-    data->layout = nullptr;
 }
 
 } // namespace
@@ -153,18 +136,12 @@ QString TMemo::Text() const { return withCrLf(document()->toRawText()); }
 
 QByteArray TMemo::FileBytes() const
 {
-    // Encoded piece by piece straight from the document's own store: for a
-    // long log, a copy of the whole text (let alone one with CR LF breaks)
-    // costs more than the encoding itself. The log holds no surrogate pair
-    // that a piece could split: every character is one of the code page.
-    const QTextDocumentPrivate *d = QTextDocumentPrivate::get(document());
-    const QString store = d->buffer();
-    QByteArray bytes(2 * qsizetype(d->length()), Qt::Uninitialized);
-    char *out = bytes.data();
-    for (auto piece = d->begin(); piece != d->end(); ++piece)
-        out = toWindows1250Lines(QStringView(store).sliced((*piece)->stringPosition, (*piece)->size_array[0]), out);
-    // The document's last line break is not part of its text.
-    bytes.truncate(std::max<qsizetype>(0, out - bytes.data() - 2));
+    // Encoded from the document's own text in one pass, each block break
+    // becoming CR LF; toPlainText() would lose the no-break spaces.
+    const QString raw = document()->toRawText();
+    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
+    QByteArray bytes(raw.size() + breaks, Qt::Uninitialized);
+    toWindows1250Lines(raw, bytes.data());
     return bytes;
 }
 
@@ -201,33 +178,15 @@ void TMemo::Add(const QString &line)
     // and deleting the last line would then remove only half of it.
     const QString single = keepWindows1250(oneLine(line));
 
-    // The cursor starts where the last line starts rather than being moved
-    // there: moving a cursor lays out the line it leaves, which here is the
-    // first line of the log, long off screen.
-    const QTextBlock lastLine = document()->lastBlock();
-    const bool endsWithBreak = lastLine.length() <= 1;
-    const int end = lastLine.position() + lastLine.length() - 1;
-    QTextCursor cursor(lastLine);
-    // Inside an edit block the cursor does not lay out the last line to learn
-    // its x position either. Both insertions are made where the step began
-    // (the end, when the log ends with a break, as it does unless the user
-    // typed after it), so that the undo history records the two of them and
-    // no cursor move besides: a third less for every line.
-    cursor.beginEditBlock();
-    // Already in the code page: the check of typed text can stay out, up to
-    // the end of the step, where the document reports the change.
+    // The line and its break go in as one insertion, one step of Ctrl+Z. A
+    // caret at the end of the log moves on with the text, one anywhere
+    // else stays where the user left it.
+    QTextCursor cursor(document());
+    cursor.setPosition(document()->characterCount() - 1);
+    const bool endsWithBreak = cursor.block().length() <= 1;
+    // Already in the code page: the check of typed text can stay out.
     fixing_ = true;
-    if (endsWithBreak) {
-        cursor.insertBlock();
-        cursor.setPosition(end);
-        cursor.insertText(single);
-    } else {
-        cursor.setPosition(end);
-        cursor.insertText(single);
-        cursor.setPosition(end);
-        cursor.insertBlock();
-    }
-    cursor.endEditBlock();
+    cursor.insertText(endsWithBreak ? single + QChar::ParagraphSeparator : QChar::ParagraphSeparator + single);
     fixing_ = false;
     showNewest();
 }
@@ -239,89 +198,6 @@ void TMemo::showNewest()
     // leaves the end in view.
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->maximum());
-}
-
-void TMemo::paintEvent(QPaintEvent *event)
-{
-    QPlainTextEdit::paintEvent(event);
-    keepLayoutsOnScreenOnly();
-}
-
-void TMemo::scrollContentsBy(int dx, int dy)
-{
-    noteLinesNearTop();
-    QPlainTextEdit::scrollContentsBy(dx, dy);
-    noteLinesNearTop();
-}
-
-void TMemo::resizeEvent(QResizeEvent *event)
-{
-    QPlainTextEdit::resizeEvent(event);
-    // A new width lays the whole document out afresh, which gives every line
-    // a layout object (empty, to be filled when drawn): let them all go.
-    if (event->size().width() != event->oldSize().width()) {
-        mayHoldLayout_.assign(1, {0, document()->blockCount() - 1});
-        keepLayoutsOnScreenOnly();
-    }
-}
-
-void TMemo::noteLinesNearTop()
-{
-    // Finding where a line is on screen (the caret's, a click's) lays out
-    // every line from the top line to it, up to a screen above the top or two
-    // below it; drawing lays out the lines on screen. A line counts as at
-    // least one text line high.
-    const int top = firstVisibleBlock().blockNumber();
-    const int screen = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1;
-    const int from = std::max(0, top - 2 * screen - 2);
-    const int to = top + 3 * screen + 2;
-    // Fitting the scroll range to the text lays out the last screen.
-    const int lines = document()->blockCount();
-    noteLines(from, to);
-    noteLines(std::max(0, lines - screen - 2), lines - 1);
-}
-
-void TMemo::noteLines(int from, int to)
-{
-    for (auto &range : mayHoldLayout_) {
-        if (from <= range.second + 1 && to >= range.first - 1) {
-            range = {std::min(range.first, from), std::max(range.second, to)};
-            return;
-        }
-    }
-    mayHoldLayout_.push_back({from, to});
-}
-
-void TMemo::keepLayoutsOnScreenOnly()
-{
-    // The lines on screen now, found as the drawing finds them: each line's
-    // top comes from the one above, so no line below the screen is laid out
-    // here.
-    int first = -1;
-    int last = -1;
-    if (isVisible()) {
-        const qreal bottom = viewport()->height();
-        QTextBlock block = firstVisibleBlock();
-        qreal top = block.isValid() ? blockBoundingGeometry(block).translated(contentOffset()).top() : 0;
-        for (int n = block.blockNumber(); block.isValid() && top <= bottom; block = block.next(), ++n) {
-            if (first < 0)
-                first = n;
-            last = n;
-            top += blockBoundingRect(block).height();
-        }
-    }
-    // The caret's line keeps its layout: it holds the input method's text
-    // that is still being composed.
-    const int caretLine = textCursor().blockNumber();
-    const QTextDocument *doc = document();
-    for (const auto &[from, to] : mayHoldLayout_) {
-        QTextBlock block = doc->findBlockByNumber(from);
-        for (int n = from; n <= to && block.isValid(); ++n, block = block.next())
-            if ((n < first || n > last) && n != caretLine)
-                dropLayout(block);
-    }
-    mayHoldLayout_.clear();
-    noteLinesNearTop();
 }
 
 void TMemo::DeleteLast()

@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <utility>
-#include <vector>
 
 namespace kel {
 
@@ -22,7 +21,7 @@ public:
     // no-break space included). Built in one pass, whatever the length.
     QString Text() const;
     // The same text as the results file holds it: in the code page, each
-    // character one byte. Made without a copy of the whole text.
+    // character one byte, each line break CR LF.
     QByteArray FileBytes() const;
     void setText(const QString &text);
     // Lines as the log counts them: a final line break with nothing after it
@@ -44,24 +43,10 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void checkInserted(int position, int added);
     void showNewest();
-    // Lets the layouts of the lines off screen go; such a line holds its
-    // text alone until it is shown again.
-    void keepLayoutsOnScreenOnly();
-    // Notes the lines that may be laid out while the view's top is where it
-    // is now.
-    void noteLinesNearTop();
-    void noteLines(int from, int to);
-
-    // Ranges of line numbers that may hold a layout; no line outside them
-    // does.
-    std::vector<std::pair<int, int>> mayHoldLayout_;
 
     bool fixing_ = false;
     QList<QAction *> extraActions_;

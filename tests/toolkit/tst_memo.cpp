@@ -3,10 +3,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <memory>
@@ -261,74 +258,6 @@ private slots:
                  qPrintable(QStringLiteral("last line at %1..%2").arg(start.top()).arg(end.bottom())));
         QCOMPARE(memo->textCursor().selectionStart(), 1);
         QCOMPARE(memo->textCursor().selectionEnd(), 4);
-    }
-
-    // A line scrolled out of view holds its text alone: the layout it was
-    // drawn with goes, and a new one is made when it is shown again. A mark
-    // set on a drawn line's layout shows whether that layout survived. The
-    // caret's line is the one exception.
-    void linesOffScreenKeepNoLayout_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("appended while shown") << "append";
-        QTest::newRow("scrolled through") << "scroll";
-        QTest::newRow("log made wider") << "widen";
-    }
-    void linesOffScreenKeepNoLayout()
-    {
-        QFETCH(QString, how);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QStringList lines;
-        for (int i = 0; i < 300; ++i)
-            lines << QStringLiteral("Množství BRO je: %1 tun.").arg(i);
-        const auto drawn = [this] { memo->viewport()->repaint(); };
-        const auto mark = [](const QTextBlock &block) {
-            QVERIFY(block.layout()->lineCount() > 0);
-            block.layout()->setCacheEnabled(true);
-        };
-        const auto line = [this](int n) { return memo->document()->findBlockByNumber(n); };
-        if (how == QLatin1String("append")) {
-            memo->Add(lines[0]);
-            memo->Add(lines[1]);
-            drawn();
-            mark(line(1));
-            for (const QString &text : lines.mid(2)) {
-                memo->Add(text);
-                drawn();
-            }
-        } else {
-            memo->setText(lines.join(QStringLiteral("\r\n")));
-            drawn();
-            mark(line(1));
-            QScrollBar *bar = memo->verticalScrollBar();
-            for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
-                bar->setValue(value);
-                drawn();
-            }
-            bar->setValue(bar->maximum());
-            drawn();
-        }
-        if (how == QLatin1String("widen")) {
-            // A line off screen given a layout by whatever measured it.
-            memo->document()->documentLayout()->blockBoundingRect(line(150));
-            mark(line(150));
-            memo->resize(memo->width() + 40, memo->height());
-            drawn();
-            QVERIFY(!line(150).layout()->cacheEnabled());
-        }
-        const int top = memo->cursorForPosition(QPoint(0, 0)).blockNumber();
-        QVERIFY(top > 250);
-        QVERIFY(!line(1).layout()->cacheEnabled());
-        const int caretLine = memo->textCursor().blockNumber();
-        for (int n = 0; n < top; ++n)
-            if (n != caretLine)
-                QVERIFY2(line(n).layout()->lineCount() == 0, qPrintable(line(n).text()));
-
-        // Shown again, a line is laid out anew.
-        memo->verticalScrollBar()->setValue(0);
-        drawn();
-        QCOMPARE(memo->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
-        QVERIFY(line(1).layout()->lineCount() > 0);
     }
 };
 
