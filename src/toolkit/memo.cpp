@@ -136,12 +136,21 @@ QString TMemo::Text() const { return withCrLf(document()->toRawText()); }
 
 QByteArray TMemo::FileBytes() const
 {
-    // Encoded from the document's own text in one pass, each block break
-    // becoming CR LF; toPlainText() would lose the no-break spaces.
+    // The document's own text (toPlainText() would lose the no-break
+    // spaces), encoded piece by piece straight into the file's bytes, each
+    // block break as CR LF. Room for all of them is taken at once, so the
+    // bytes are never moved; a piece only checks there is room for its
+    // worst case, every unit a break.
     const QString raw = document()->toRawText();
-    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
-    QByteArray bytes(raw.size() + breaks, Qt::Uninitialized);
-    toWindows1250Lines(raw, bytes.data());
+    constexpr qsizetype piece = 1 << 15;
+    QByteArray bytes;
+    bytes.reserve(raw.size() + document()->blockCount() + 2 * piece);
+    for (qsizetype from = 0; from < raw.size(); from += piece) {
+        const QStringView part = QStringView(raw).sliced(from, std::min(piece, raw.size() - from));
+        const qsizetype used = bytes.size();
+        bytes.resize(used + 2 * part.size());
+        bytes.truncate(toWindows1250Lines(part, bytes.data() + used) - bytes.constData());
+    }
     return bytes;
 }
 

@@ -57,7 +57,8 @@ private slots:
     }
     void anAppendIsOneUndoStep_data() { addPutsEachLineAfterTheLast_data(); }
 
-    // The file's bytes are the log's text in the code page, however long.
+    // The file's bytes are the log's text in the code page, however long
+    // (the long log is encoded in more than one piece).
     void fileBytesAreTheTextInTheCodePage_data()
     {
         QTest::addColumn<QString>("text");
@@ -72,9 +73,7 @@ private slots:
     {
         QFETCH(QString, text);
         memo->setText(text);
-        QCOMPARE(memo->FileBytes(), toWindows1250(memo->Text()));
-        if (text.size() < 100)
-            QCOMPARE(memo->FileBytes(), toWindows1250(text));
+        QCOMPARE(memo->FileBytes(), toWindows1250(text));
         // Edited in the middle, the document keeps its text out of order.
         QTextCursor edit(memo->document());
         edit.setPosition(memo->document()->characterCount() / 2);
