@@ -4,8 +4,10 @@
 //                       write and sync of the same text alone; setting the
 //                       log's text; one
 //                       vysledek append with the repaint it causes;
-//   bench_log memory  – the memory a log of 1 000 000 results built by
-//                       vysledek takes per line (run it in a fresh process).
+//   bench_log memory  – the memory a log of 100 000 results built by
+//                       vysledek takes per line, against a plain
+//                       QPlainTextEdit filled with the same lines (each log
+//                       built in a fresh process).
 
 #include "toolkit/dialogs.h"
 #include "common/win1250.h"
@@ -19,8 +21,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,37 +180,92 @@ Held held()
     return {double(resident) * double(sysconf(_SC_PAGESIZE)), double(m.uordblks + m.hblkhd)};
 }
 
-void memory()
+const int memoryLines = 100000;
+
+// One log of memoryLines results built in this process, the main window on
+// screen and repainted now and then as the event loop would; prints what it
+// took per line. The kinds:
+//   appended – by vysledek, as the planner builds it;
+//   plain    – a plain QPlainTextEdit in the log's place (its size and
+//              font), filled by appendPlainText with the very same lines;
+//   set      – the log's whole text set in one piece (no undo history).
+void memoryOnce(const std::string &kind)
 {
-    const int lines = 1000000;
     kel::WindowSet windows;
-    kel::Form3->Show();
-    kel::Form3->obec->setText(municipality);
+    kel::TForm3 *form = kel::Form3;
+    form->Show();
+    form->obec->setText(municipality);
+    const QString line = municipality + QStringLiteral(": ") + resultLine;
+    QPlainTextEdit *plain = nullptr;
+    if (kind == "plain") {
+        plain = new QPlainTextEdit(form);
+        plain->setGeometry(form->Memo1->geometry());
+        plain->setFont(form->Memo1->font());
+        plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        form->Memo1->hide();
+        plain->show();
+    }
+    const QString text = kind == "set" ? logOf(memoryLines) : QString();
     QCoreApplication::processEvents();
 
-    // Built as the planner builds it: one vysledek after another, the main
-    // window on screen, repainted now and then as the event loop would.
     const Held before = held();
-    for (int i = 0; i < lines; ++i) {
-        kel::Form3->vysledek(resultLine);
-        if (i % 1000 == 0)
-            QCoreApplication::processEvents();
+    QTextDocument *document = plain ? plain->document() : form->Memo1->document();
+    if (kind == "set") {
+        form->Memo1->setText(text);
+    } else {
+        for (int i = 0; i < memoryLines; ++i) {
+            if (plain)
+                plain->appendPlainText(line);
+            else
+                form->vysledek(resultLine);
+            if (i % 1000 == 0)
+                QCoreApplication::processEvents();
+        }
     }
     QCoreApplication::processEvents();
     const Held built = held();
-    bench::printValue("memory_appended/resident", (built.resident - before.resident) / lines);
-    bench::printValue("memory_appended/allocated", (built.allocated - before.allocated) / lines);
-    bench::printValue("memory_appended/undo_records", double(kel::Form3->Memo1->document()->availableUndoSteps()) / lines);
-    bench::printValue("memory_appended/text_bytes", double(kel::Form3->Memo1->document()->characterCount()) * 2 / lines);
+    std::printf("%.9g %.9g %.9g %.9g\n", (built.resident - before.resident) / memoryLines,
+                (built.allocated - before.allocated) / memoryLines,
+                double(document->availableUndoSteps()) / memoryLines,
+                double(document->characterCount() - 1) * 2 / memoryLines);
+}
 
-    // The same text set in one piece into a log of its own: no undo history.
-    const QString text = kel::Form3->Memo1->Text();
-    const Held withText = held();
-    kel::TMemo other(nullptr, 0, 0, 321, 161);
-    other.setText(text);
-    const Held set = held();
-    bench::printValue("memory_set/resident", (set.resident - withText.resident) / lines);
-    bench::printValue("memory_set/allocated", (set.allocated - withText.allocated) / lines);
+// Each log is built in a fresh process, the kinds in turn round by round
+// (appended, plain, set, appended, …), so that neither inherits the other's
+// heap and the machine's load reaches them alike.
+void memory(int rounds)
+{
+    const char *kinds[] = {"appended", "plain", "set"};
+    std::vector<double> resident[3], allocated[3];
+    double undoSteps[3] = {}, textBytes = 0;
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory-once"), QString::fromLatin1(kinds[k])});
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                std::fprintf(stderr, "memory-once %s failed\n", kinds[k]);
+                std::exit(1);
+            }
+            double res = 0, alloc = 0, undo = 0, bytes = 0;
+            if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &res, &alloc, &undo,
+                            &bytes) != 4) {
+                std::fprintf(stderr, "memory-once %s printed nothing\n", kinds[k]);
+                std::exit(1);
+            }
+            resident[k].push_back(res);
+            allocated[k].push_back(alloc);
+            undoSteps[k] = undo;
+            textBytes = bytes;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        bench::printJson(std::string("memory_") + kinds[k] + "/resident", "value", resident[k]);
+        bench::printJson(std::string("memory_") + kinds[k] + "/allocated", "value", allocated[k]);
+        bench::printValue(std::string("memory_") + kinds[k] + "/undo_steps", undoSteps[k]);
+    }
+    bench::printValue("memory/text_bytes", textBytes);
+    bench::printValue("memory/lines", memoryLines);
 }
 
 // The offscreen platform says so on every Show; that is all it says.
@@ -231,9 +291,11 @@ int main(int argc, char **argv)
     if (std::strcmp(mode, "times") == 0) {
         times(argc > 2 ? argv[2] : "");
     } else if (std::strcmp(mode, "memory") == 0) {
-        memory();
+        memory(argc > 2 ? std::atoi(argv[2]) : 5);
+    } else if (std::strcmp(mode, "memory-once") == 0 && argc > 2) {
+        memoryOnce(argv[2]);
     } else {
-        std::fprintf(stderr, "usage: %s times [save|settext|append] | memory\n", argv[0]);
+        std::fprintf(stderr, "usage: %s times [save|settext|append] | memory [ROUNDS]\n", argv[0]);
         return 2;
     }
     return 0;

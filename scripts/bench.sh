@@ -33,23 +33,20 @@ echo "number text..."
 "$build/bench/bench_numbers" >"$out/numbers.jsonl"
 echo "saving, setting and appending to the log (about a minute)..."
 "$build/bench/bench_log" times >"$out/log.jsonl" 2>"$out/log.stderr"
-echo "memory of a million-line log (about a minute)..."
+echo "memory of a 100 000-line log, each build in a fresh process (about a minute)..."
 "$build/bench/bench_log" memory >"$out/memory.jsonl" 2>"$out/memory.stderr"
 
 echo "start-up..."
-# A display of our own, free among :81..:85, with no window manager.
+# A display of our own, with no window manager: Xvfb picks a free number
+# and writes it, once it is ready, to the file on its descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
 display=
-for n in 81 82 83 84 85; do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-    display=":$n"
-    break
-  fi
+for _ in $(seq 100); do
+  [[ -s "$out/display" ]] && display=":$(head -n1 "$out/display")" && break
+  sleep 0.1
 done
-if [[ -n "$display" ]]; then
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
-fi
+[[ -n "$display" ]] || echo "Xvfb did not start: start-up under X left out" >&2
 python3 "$root/bench/startup.py" "$build/bench" "$build/kelvora" "$startup_runs" $display >"$out/startup.jsonl"
 
 cut -d" " -f1-3 /proc/loadavg >"$out/loadavg"
