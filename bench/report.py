@@ -66,11 +66,14 @@ section("Number text (12 texts or values per operation; time per text)")
 pair("`strToInt`", "strToInt", "`strtol`, same texts", "strtol")
 pair("`strToFloat`", "strToFloat", "`strtold_l` (C locale), same texts", "strtold_l")
 pair("`floatToStr`", "floatToStr", "`snprintf(\"%.17Le\")`, same values", "snprintf_17Le")
-if "guarded/strToFloat" in cases:
-    pair("explains: `strToFloat` with the x87 precision guard", "guarded/strToFloat", "the same without the guard",
-         "unguarded/strToFloat")
-    pair("explains: `floatToStr` with the x87 precision guard", "guarded/floatToStr", "the same without the guard",
-         "unguarded/floatToStr")
+if "guard" in cases:
+    pair("explains: the x87 precision guard alone, once per text", "guard", "`strToFloat`, per text",
+         "strToFloat")
+    pair("explains: the same guard", "guard", "`floatToStr`, per value", "floatToStr")
+    pair("`strToFloat`, the caller's x87 word at 53 bits (each guard sets the figures' word and gives it back)",
+         "strToFloat/53bits", "`strToFloat`, at the word of start-up", "strToFloat")
+    pair("`floatToStr`, the caller's x87 word at 53 bits", "floatToStr/53bits",
+         "`floatToStr`, at the word of start-up", "floatToStr")
 
 section("Saving the log with the Save button (time per line)")
 for n in ("1k", "10k", "100k", "1M"):
