@@ -103,6 +103,14 @@ undo_records = cases["memory_appended/undo_steps"][0]
 plain_undo_records = cases["memory_plain/undo_steps"][0]
 text_bytes = cases["memory/text_bytes"][0]
 
+if "pdf_per_page/1M" in cases:
+    pages = int(cases["pdf_memory/pages"][0])
+    section("PDF of the results log (the main window's PDF save, written to disk)")
+    pair(f"PDF of a 1M-line log ({pages:,} pages), peak resident memory", "pdf_memory/peak_resident",
+         "the same process with the log alone, resident", "pdf_memory/log_alone_resident", 1.3, fmt=mib)
+    pair("PDF of a 1M-line log, time per page", "pdf_per_page/1M", "the same save of a 10-page log",
+         "pdf_per_page/10", 1.3, per_line_unit="/page")
+
 section("Setting the log's text (`TMemo::setText`, used by no window; time per line)")
 for n in ("1k", "100k", "1M"):
     pair(f"`setText`, {n} lines", f"settext/{n}", "the same, 10k lines", "settext/10k", per_line_unit="/line")
@@ -123,7 +131,8 @@ if "startup_files/kelvora" in cases:
 
 rounds = {"numbers": len(cases["strToFloat"]), "save": len(cases["save_button/1M"]),
           "settext": len(cases["settext/1M"]), "append": len(cases["append_shown/1M"]),
-          "memory": len(cases["memory_appended/resident"]), "startup": len(cases["startup_offscreen/kelvora"])}
+          "memory": len(cases["memory_appended/resident"]), "pdf": len(cases.get("pdf_per_page/1M", [])),
+          "startup": len(cases["startup_offscreen/kelvora"])}
 
 
 def cpu_model():
@@ -158,8 +167,8 @@ lines = [
     "",
     f"Rounds: {rounds['numbers']} for the number texts, {rounds['save']} for saving, "
     f"{rounds['settext']} for `setText`, {rounds['append']} for appends, {rounds['memory']} builds of each",
-    f"log for memory (each in a fresh process), {rounds['startup']} runs of each start-up program",
-    "(offscreen, and again under Xvfb).",
+    f"log for memory (each in a fresh process), {rounds['pdf']} for the PDF (its memory from one save),",
+    f"{rounds['startup']} runs of each start-up program (offscreen, and again under Xvfb).",
     "",
     "| Figure | Value | Baseline | Baseline value | Ratio (range) | Goal | Met |",
     "|---|---|---|---|---|---|---|",
@@ -189,6 +198,9 @@ lines += [
     "- number texts: `bench/bench_numbers`",
     "- saving, `setText`, appends: `bench/bench_log times save`, `… times settext`, `… times append`",
     "- log memory: `bench/bench_log memory` (builds each log in a fresh process of its own)",
+    "- PDF: `bench/bench_pdf times` (3 interleaved rounds, each a million-line PDF and a 10-page one)",
+    "  and `bench/bench_pdf memory` (a fresh process; the peak is read from `VmHWM` after",
+    "  `clear_refs` set it back to what the log alone holds)",
     "- start-up: `python3 ../../bench/startup.py bench kelvora 41 :81` (Xvfb on `:81`; without the",
     "  display argument, offscreen only)",
     "",
