@@ -1,7 +1,9 @@
 // Number text against the C library on the very same texts and values:
 // strToInt vs strtol, strToFloat vs strtold_l ("C" locale), floatToStr vs
-// snprintf("%.17Le"), all in one interleaved run (see interleave.h).
+// snprintf("%.17Le"), all in one interleaved run (see interleave.h); and
+// what the x87 precision guard that each conversion holds costs.
 
+#include "common/fpuguard.h"
 #include "common/numbers.h"
 #include "interleave.h"
 
@@ -9,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -47,6 +50,18 @@ locale_t cLocale()
     return loc;
 }
 
+// Runs f with the thread's x87 control word at 53-bit precision, as a hook
+// DLL or a printer driver may leave it, so that every guard inside sets the
+// figures' word and gives the caller's back.
+template <typename F>
+void at53Bits(F f)
+{
+    const std::uint16_t found = kel::x87ControlWord();
+    kel::setX87ControlWord(static_cast<std::uint16_t>((found & ~kel::x87PrecisionBits) | 0x0200));
+    f();
+    kel::setX87ControlWord(found);
+}
+
 // One operation is one pass over the whole list, the same on both sides.
 void run()
 {
@@ -79,6 +94,34 @@ void run()
                  benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.17Le", v));
                  benchmark::ClobberMemory();
              }
+         },
+         {}, texts},
+        // The guard alone, once per text: its cost inside each conversion
+        // when the word is already the figures' one, as it is at start.
+        {"guard",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 const kel::FpuGuard guard;
+                 benchmark::ClobberMemory();
+             }
+         },
+         {}, texts},
+        {"strToFloat/53bits",
+         [&] {
+             kel::setDecimalSeparator(QChar(u'.'));
+             at53Bits([&] {
+                 for (const auto &t : floats)
+                     benchmark::DoNotOptimize(kel::strToFloat(t));
+             });
+         },
+         {}, texts},
+        {"floatToStr/53bits",
+         [&] {
+             kel::setDecimalSeparator(QChar(u','));
+             at53Bits([&] {
+                 for (long double v : values)
+                     benchmark::DoNotOptimize(kel::floatToStr(v));
+             });
          },
          {}, texts},
     };
