@@ -53,7 +53,8 @@ def pair(figure, case, baseline, base_case, goal=None, fmt=seconds, per_line_uni
     a, b = cases[case], cases[base_case]
     ratios = sorted(x / y for x, y in zip(a, b))
     median = statistics.median(ratios)
-    ratio = f"{median:.2f}× ({ratios[0]:.2f}–{ratios[-1]:.2f})"
+    places = 2 if median >= 0.1 else 3
+    ratio = f"{median:.{places}f}× ({ratios[0]:.{places}f}–{ratios[-1]:.{places}f})"
     met = "—" if goal is None else ("yes" if median <= goal else "**no**")
     goal_text = "—" if goal is None else f"≤ {goal:g}×"
     rows.append((figure, fmt(statistics.median(a)) + per_line_unit, baseline,
@@ -123,6 +124,11 @@ if "startup_mapped/kelvora" in cases:
          "one window, one label, one button, the same", "startup_mapped/label", 1.3)
 pair("peak memory (maximum resident set), offscreen", "startup_peak/kelvora",
      "one window, one label, one button, offscreen", "startup_peak/label", 1.12, fmt=mib)
+if "startup_offscreen/main" in cases:
+    pair("explains: the same with the main window alone, none of the module windows, offscreen",
+         "startup_offscreen/main", "one window, one label, one button, offscreen", "startup_offscreen/label")
+    pair("explains: its peak memory", "startup_peak/main", "one window, one label, one button, offscreen",
+         "startup_peak/label", fmt=mib)
 if "startup_files/kelvora" in cases:
     pair("explains: resident pages of files (code, fonts), window shown", "startup_files/kelvora",
          "the same, one label, one button", "startup_files/label", fmt=mib)

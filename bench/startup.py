@@ -113,6 +113,9 @@ def main():
     display = sys.argv[4] if len(sys.argv) > 4 else None
     programs = {"kelvora": os.path.join(bench_dir, "startup_kelvora"),
                 "label": os.path.join(bench_dir, "startup_label")}
+    # The main window alone, to show what the module windows add.
+    if os.path.exists(os.path.join(bench_dir, "startup_main")):
+        programs["main"] = os.path.join(bench_dir, "startup_main")
     for name in programs:  # warm the page cache
         offscreen(programs[name])
     times = {name: [] for name in programs}

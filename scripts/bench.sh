@@ -12,7 +12,7 @@ startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-41}"
 bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KELVORA_JOBS:-$(nproc)}" \
-  --target kelvora bench_numbers bench_log bench_pdf startup_kelvora startup_label >/dev/null
+  --target kelvora bench_numbers bench_log bench_pdf startup_kelvora startup_main startup_label >/dev/null
 
 out="$build/bench-results"
 rm -rf "$out" && mkdir -p "$out"
