@@ -116,6 +116,15 @@ section("Setting the log's text (`TMemo::setText`, used by no window; time per l
 for n in ("1k", "100k", "1M"):
     pair(f"`setText`, {n} lines", f"settext/{n}", "the same, 10k lines", "settext/10k", per_line_unit="/line")
 
+if "batch_csv_to_xlsx_csv" in cases:
+    section("Batch (`kelvora-davka`): 6,258 municipalities × 3 scenarios, every module (time per row)")
+    pair("CSV to XLSX + CSV", "batch_csv_to_xlsx_csv",
+         "the same rows through the model functions and number texts alone, no files", "batch_models_alone", 1.5,
+         per_line_unit="/row")
+if "batch_peak/200k" in cases:
+    section("Batch: peak memory (maximum resident set), CSV to CSV, each in a fresh process")
+    pair("200k rows", "batch_peak/200k", "the same, 20k rows", "batch_peak/20k", 1.2, fmt=mib)
+
 section("Start-up with all nine windows")
 pair("to the main window shown, offscreen", "startup_offscreen/kelvora",
      "one window, one label, one button, offscreen", "startup_offscreen/label", 1.3)
@@ -207,6 +216,8 @@ lines += [
     "- PDF: `bench/bench_pdf times` (3 interleaved rounds, each a million-line PDF and a 10-page one)",
     "  and `bench/bench_pdf memory` (a fresh process; the peak is read from `VmHWM` after",
     "  `clear_refs` set it back to what the log alone holds)",
+    "- batch: `bench/bench_batch` (time per row, 7 interleaved rounds), `bench/bench_batch memory`",
+    "  (three fresh processes of each size, in turn)",
     "- start-up: `python3 ../../bench/startup.py bench kelvora 41 :81` (Xvfb on `:81`; without the",
     "  display argument, offscreen only)",
     "",

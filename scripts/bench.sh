@@ -12,7 +12,7 @@ startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-41}"
 bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KELVORA_JOBS:-$(nproc)}" \
-  --target kelvora bench_numbers bench_log bench_pdf startup_kelvora startup_main startup_label >/dev/null
+  --target kelvora bench_numbers bench_log bench_pdf bench_batch startup_kelvora startup_main startup_label >/dev/null
 
 out="$build/bench-results"
 rm -rf "$out" && mkdir -p "$out"
@@ -38,6 +38,10 @@ echo "memory of a 100 000-line log, each build in a fresh process (about a minut
 echo "PDF of a million-line log (about seven minutes)..."
 "$build/bench/bench_pdf" times >"$out/pdf.jsonl" 2>"$out/pdf.stderr"
 "$build/bench/bench_pdf" memory >"$out/pdf-memory.jsonl" 2>"$out/pdf-memory.stderr"
+
+echo "the batch on a country-sized table..."
+"$build/bench/bench_batch" >"$out/batch.jsonl" 2>"$out/batch.stderr"
+"$build/bench/bench_batch" memory >"$out/batch-memory.jsonl" 2>"$out/batch-memory.stderr"
 
 echo "start-up..."
 # A display of our own, with no window manager: Xvfb picks a free number
