@@ -1,11 +1,13 @@
 #include "toolkit/dialogs.h"
 #include "common/numbers.h"
 #include "shell/form3.h"
+#include "shell/instance.h"
 #include "shell/windowset.h"
 #include "toolkit/application.h"
 
 int main(int argc, char **argv)
 {
+    const kel::RunningInstance running;
     kel::TApplication app(argc, argv);
 #ifdef KELVORA_DESKTOP_ID
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVORA_DESKTOP_ID));

@@ -1,0 +1,9 @@
+#include "shell/instance.h"
+
+namespace kel {
+
+RunningInstance::RunningInstance() = default;
+
+RunningInstance::~RunningInstance() = default;
+
+} // namespace kel
