@@ -1,7 +1,9 @@
 #include "toolkit/savedialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kel {
 
@@ -46,6 +48,16 @@ TSaveDialog::TSaveDialog(QWidget *owner, const QString &filter, const QString &d
 {
 }
 
+QString TSaveDialog::InitialFolder() const
+{
+    if (!fileName_.isEmpty())
+        return QFileInfo(fileName_).absolutePath();
+    // A system without a documents folder (or a user who removed it) gets
+    // the home folder instead, where the dialog would go anyway.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void TSaveDialog::setChooser(Chooser c) { chooser() = std::move(c); }
 
 bool TSaveDialog::Execute()
@@ -67,8 +79,12 @@ QString TSaveDialog::runSystemDialog()
     // added by Execute, the same way for every dialog: Qt's own default
     // suffix would turn "name." into "name..txt".
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The folder is given every time: the system's dialog would otherwise
+    // open where the user last browsed, also in a dialog that was
+    // cancelled, and a bare name could then land in another folder.
+    dialog.setDirectory(InitialFolder());
     if (!fileName_.isEmpty())
-        dialog.selectFile(fileName_);
+        dialog.selectFile(QFileInfo(fileName_).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -11,7 +11,10 @@ namespace kel {
 // The save-as dialog with one file type. It never asks before replacing a
 // file. Execute returns false on cancel or an empty name; a name without an
 // extension gets the default one. FileName is the last name chosen and where
-// the next dialog starts.
+// the next dialog starts: in its folder, with that name. The first dialog
+// starts in the user's documents, never in the folder the program was
+// started from. A cancelled dialog changes neither, wherever the user
+// browsed in it.
 class TSaveDialog : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +24,8 @@ public:
     QString FileName() const { return fileName_; }
     QString Filter() const { return filter_; }
     QString DefaultExt() const { return defaultExt_; }
+    // The folder the next dialog opens in.
+    QString InitialFolder() const;
 
     // The seam: returns the chosen name (empty for cancel). An empty
     // function restores the system dialog.

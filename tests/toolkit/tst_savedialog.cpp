@@ -3,10 +3,13 @@
 #include "toolkit/savedialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +60,47 @@ private:
     QString typed_;
     QTimer poll_;
     bool typedOnce_ = false;
+};
+
+// Looks at the real save dialog when it opens: the folder it shows and the
+// name in its name field. Then browses to another folder, when given one,
+// and there types the name and presses Enter, or cancels when given none.
+class DialogWatcher : public QObject {
+public:
+    DialogWatcher(QString browseTo, QString typed) : browseTo_(std::move(browseTo)), typed_(std::move(typed))
+    {
+        connect(&poll_, &QTimer::timeout, this, &DialogWatcher::step);
+        poll_.start(20);
+    }
+    QString folder;
+    QString name;
+
+private:
+    void step()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *edit = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !edit->isVisible() || done_)
+            return;
+        done_ = true;
+        folder = dialog->directory().absolutePath();
+        name = edit->text();
+        if (!browseTo_.isEmpty())
+            dialog->setDirectory(browseTo_);
+        if (typed_.isEmpty()) {
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+            return;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        test::typeKeys(edit, typed_);
+        QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+    }
+
+    QString browseTo_;
+    QString typed_;
+    QTimer poll_;
+    bool done_ = false;
 };
 
 } // namespace
@@ -133,6 +177,65 @@ private slots:
         QCOMPARE(driver.questions, QStringList());
         QVERIFY(chosen);
         QCOMPARE(dialog.FileName(), dir->filePath(name));
+    }
+
+    // Started from its own folder (the portable zip), the program still
+    // offers the user's documents first; then the folder of the last name
+    // chosen, with that name, whatever a cancelled dialog was browsed to.
+    void dialogStartsInDocumentsThenAtTheLastName()
+    {
+        // A home of the test's own where the system takes it from the
+        // environment, so the documents folder made here is the test's.
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const QString started = QDir::currentPath();
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            qputenv("XDG_CONFIG_HOME", config);
+            QDir::setCurrent(started);
+        });
+        qputenv("HOME", QFile::encodeName(dir->filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->filePath(QStringLiteral("home/.config"))));
+
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QVERIFY(QDir().mkpath(documents));
+        const QString programFolder = dir->filePath(QStringLiteral("Kelvora"));
+        const QString results = dir->filePath(QStringLiteral("výsledky"));
+        const QString elsewhere = dir->filePath(QStringLiteral("jinde"));
+        for (const QString &folder : {programFolder, results, elsewhere})
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir::setCurrent(programFolder));
+
+        TSaveDialog dialog(owner.get(), QStringLiteral("Textové soubory|*.txt"), QStringLiteral("txt"));
+        {
+            DialogWatcher first(elsewhere, QString());
+            QVERIFY(!dialog.Execute());
+            QCOMPARE(first.folder, QDir(documents).absolutePath());
+            QCOMPARE(first.name, QString());
+        }
+        {
+            // Cancelled in another folder: the next one is the first again.
+            DialogWatcher again(results, QStringLiteral("obec"));
+            QVERIFY(dialog.Execute());
+            QCOMPARE(again.folder, QDir(documents).absolutePath());
+        }
+        QCOMPARE(dialog.FileName(), results + QStringLiteral("/obec.txt"));
+        {
+            DialogWatcher cancelled(elsewhere, QString());
+            QVERIFY(!dialog.Execute());
+            QCOMPARE(cancelled.folder, results);
+            QCOMPARE(cancelled.name, QStringLiteral("obec.txt"));
+        }
+        QCOMPARE(dialog.FileName(), results + QStringLiteral("/obec.txt"));
+        {
+            // A bare name goes to the folder the dialog shows.
+            DialogWatcher next(QString(), QStringLiteral("druhá"));
+            QVERIFY(dialog.Execute());
+            QCOMPARE(next.folder, results);
+            QCOMPARE(next.name, QStringLiteral("obec.txt"));
+        }
+        QCOMPARE(dialog.FileName(), results + QStringLiteral("/druhá.txt"));
     }
 };
 
