@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "shell/filereplace.h"
+#include "shell/pagefont.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,18 +32,6 @@ PrintChooser &printChooser()
 }
 
 QString creator() { return QStringLiteral("Kelvora " KELVORA_VERSION); }
-
-// A face that every system has in some form and that holds the Czech
-// letters; the PDF embeds whichever one is found.
-QFont pageFont(qreal points, bool bold = false)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 // A layout for one log line at a time, its rows the page's width.
 void layOutLine(QTextLayout &layout, qreal width)
