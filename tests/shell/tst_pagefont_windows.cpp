@@ -56,4 +56,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_pagefont_win32.moc"
+#include "tst_pagefont_windows.moc"

@@ -44,4 +44,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestInstance)
-#include "tst_instance_win32.moc"
+#include "tst_instance_windows.moc"
