@@ -6,6 +6,8 @@
 ;   LISTS     the folder with the generated lists of files to install and to
 ;             remove (files-install.nsh, files-remove.nsh)
 ;   SIZE_KB   the installed size
+; STAGE holds LICENCE.txt (packaging/windows/notices.sh), which the licence
+; page shows.
 
 Unicode true
 ; A 64-bit installer: the program is 64-bit too, and a 64-bit-only Wine can
@@ -14,14 +16,25 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+; A file that cannot be written stops the installer with "Opakovat" and
+; "Storno" only: skipping it would leave two versions mixed.
+AllowSkipFiles off
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "nsDialogs.nsh"
 
 !define PRODUCT "Kelvora"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvora"
 !define PRODUCT_KEY "Software\Kelvora"
+; The name the running program holds (src/shell/instance.h).
+!define RUNNING_NAME "cz.kelvora.Kelvora.running"
+
+; From the list of files to remove, made at build time: one probe of each
+; installed file, and one check after the removal that it is gone.
+!system `sed -n 's/^Delete /!insertmacro ProbeFile /p' "${LISTS}/files-remove.nsh" >"${LISTS}/files-probe.nsh"` = 0
+!system `sed -n 's/^Delete /!insertmacro CheckGone /p' "${LISTS}/files-remove.nsh" >"${LISTS}/files-left.nsh"` = 0
 
 Name "${PRODUCT}"
 Caption "Instalace programu ${PRODUCT} ${VERSION}"
@@ -48,17 +61,112 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartKelvora
 !define MUI_FINISHPAGE_RUN_TEXT "Spustit program ${PRODUCT}"
 
+!define MUI_LICENSEPAGE_TEXT_TOP "Kelvora a knihovny, které přikládá (Qt, běhové knihovny GCC a winpthreads):"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Plná znění licencí jsou po instalaci ve složce programu (LICENCE.txt a složka licence). Pokračujte klepnutím na Souhlasím."
+
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENCE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom RunningPage RunningPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+UninstPage custom un.RunningPage un.RunningPageLeave
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Czech"
 
+; ------------------------------------------------------------ a running Kelvora
+; A running program's files are locked: the installer would stop half-way
+; and leave two versions mixed, the uninstaller would leave them behind.
+; Both find out before they touch anything, and ask the user to close it.
+
+; $R0: "" or the first installed file that some program holds open.
+!macro ProbeFile path
+  ${If} $R0 == ""
+  ${AndIf} ${FileExists} "${path}"
+    ; GENERIC_WRITE, no sharing, OPEN_EXISTING: fails on a file in use.
+    System::Call 'kernel32::CreateFileW(w "${path}", i 0x40000000, i 0, p 0, i 3, i 0x80, p 0) p .r1'
+    ${If} $1 == -1
+      StrCpy $R0 "${path}"
+    ${Else}
+      System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; $R0: "" or the first installed file that is still there.
+!macro CheckGone path
+  ${If} $R0 == ""
+  ${AndIf} ${FileExists} "${path}"
+    StrCpy $R0 "${path}"
+  ${EndIf}
+!macroend
+
+!macro RunningFunctions un
+; $R1: 1 when Kelvora runs or one of its files is held open, else 0.
+Function ${un}KelvoraBusy
+  StrCpy $R1 0
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_NAME}") p .r1'
+  ${If} $1 != 0
+    System::Call 'kernel32::CloseHandle(p r1)'
+    StrCpy $R1 1
+    Return
+  ${EndIf}
+  StrCpy $R0 ""
+  !include "${LISTS}/files-probe.nsh"
+  ${If} $R0 != ""
+    StrCpy $R1 1
+  ${EndIf}
+FunctionEnd
+
+; The wizard's page, shown only while Kelvora runs: "Zkusit znovu" goes on
+; once it has been closed, "Zrušit" gives up.
+Function ${un}RunningPage
+  Call ${un}KelvoraBusy
+  ${If} $R1 == 0
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "Program ${PRODUCT} je spuštěný" "Před pokračováním ho zavřete."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 48u "Program ${PRODUCT} je spuštěný a jeho soubory nelze změnit ani odstranit.$\r$\n$\r$\nUložte si výsledky, ukončete program ${PRODUCT} (tlačítko Konec) a klepněte na Zkusit znovu. Klepnutím na Zrušit průvodce ukončíte, aniž by cokoli změnil."
+  Pop $0
+  GetDlgItem $0 $HWNDPARENT 1
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:Zkusit znovu"
+  GetDlgItem $0 $HWNDPARENT 2
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:Zrušit"
+  nsDialogs::Show
+FunctionEnd
+
+Function ${un}RunningPageLeave
+  Call ${un}KelvoraBusy
+  ${If} $R1 == 1
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; The last look, right before the first file is touched (also when the
+; wizard runs silently, /S, where a running Kelvora ends it with exit code
+; 2 and nothing changed).
+Function ${un}WaitUntilFree
+  ${Do}
+    Call ${un}KelvoraBusy
+    ${If} $R1 == 0
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Program ${PRODUCT} je spuštěný a jeho soubory nelze změnit ani odstranit.$\r$\n$\r$\nUkončete ho a klepněte na Opakovat, nebo klepněte na Storno, a nic se nezmění." /SD IDCANCEL IDRETRY +3
+    SetErrorLevel 2
+    Abort "Program ${PRODUCT} je spuštěný: nic nebylo změněno."
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro RunningFunctions ""
+!insertmacro RunningFunctions "un."
+
 Section "Kelvora" SecMain
   SectionIn RO
   SetShellVarContext current
+  Call WaitUntilFree
   ; The folder that holds the program's own (the user's programs folder)
   ; may not exist yet; when the installer makes it, the uninstaller takes
   ; it away again, as long as nothing else has moved in.
@@ -100,9 +208,20 @@ FunctionEnd
 ; keeps whatever else it holds.
 Section "Uninstall"
   SetShellVarContext current
+  Call un.WaitUntilFree
+  !include "${LISTS}/files-remove.nsh"
+  ; Success only when every file is gone; otherwise the uninstaller, the
+  ; shortcut and the entry among the installed programs stay, so it can be
+  ; run again.
+  StrCpy $R0 ""
+  !include "${LISTS}/files-left.nsh"
+  ${If} $R0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "Soubor $R0 nelze odstranit.$\r$\n$\r$\nZavřete program, který ho používá, a spusťte odinstalaci znovu." /SD IDOK
+    SetErrorLevel 2
+    Abort "Odinstalace nebyla dokončena: soubor $R0 nelze odstranit."
+  ${EndIf}
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT} – hromadný výpočet.lnk"
-  !include "${LISTS}/files-remove.nsh"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   ReadRegStr $0 HKCU "${PRODUCT_KEY}" "MadeFolder"
