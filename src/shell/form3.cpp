@@ -6,9 +6,11 @@
 #include "containers/form6.h"
 #include "economy/form7.h"
 #include "shell/methodwindow.h"
+#include "shell/printers.h"
 #include "shell/resultsfile.h"
 #include "shell/resultspages.h"
 #include "shell/windowset.h"
+#include "toolkit/dialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -239,7 +241,15 @@ void TForm3::CopyAllClick()
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TForm3::PrintClick() { printResults(this, printedPages()); }
+void TForm3::PrintClick()
+{
+    if (!printerInstalled()) {
+        showMessage(QStringLiteral("Není nainstalována žádná tiskárna. Výsledky můžete uložit jako PDF."));
+        SavePdfClick();
+        return;
+    }
+    printResults(this, printedPages());
+}
 
 void TForm3::SavePdfClick()
 {

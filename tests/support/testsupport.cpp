@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "platform.h"
+#include "shell/printers.h"
 #include "shell/windowset.h"
 #include "toolkit/controls.h"
 
@@ -133,6 +134,9 @@ QList<QWidget *> visibleWindows()
 WindowSession::WindowSession()
 {
     setDecimalSeparator(u',');
+    // The tests' own machines may have no printer: the print command goes to
+    // its dialog (which a test answers) unless a test says otherwise.
+    setPrinterCheck([] { return true; });
     windows_ = std::make_unique<WindowSet>();
     boxes = std::make_unique<BoxRecorder>();
 }
@@ -141,6 +145,7 @@ WindowSession::~WindowSession()
 {
     boxes.reset();
     windows_.reset();
+    setPrinterCheck({});
 }
 
 QStringList visibleWindowTitles()

@@ -1,0 +1,7 @@
+#include "shell/printers.h"
+
+namespace kel {
+
+bool systemHasPrinter() { return true; }
+
+} // namespace kel
