@@ -7,7 +7,9 @@
 #   "Zkusit znovu"), removes nothing meanwhile, and then removes everything;
 #   run silently, it ends with exit code 2 and changes nothing;
 # - installing again over a running Kelvora changes no file: no mix of two
-#   versions can come of it.
+#   versions can come of it;
+# - started from the unpacked zip, among its DLLs and plugins, the program's
+#   first save dialog opens in the user's documents.
 #
 # Usage: installer_running_wine.sh SETUP.exe ZIP
 #   XL_KEEP_TMP=1 keeps the scratch folder.
@@ -50,6 +52,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 xl_start_xvfb
+xw_czech_keymap
 
 xl_step "installing"
 wine "$setup" /S
@@ -117,4 +120,25 @@ wineserver -w
 [ ! -e "$dir" ] || fail "the uninstaller left $(cd "$dir" && find . | head -n5 | tr '\n' ' ')"
 [ ! -e "$link" ] || fail "the uninstaller left the shortcut"
 if uninstall_entry; then fail "the uninstaller left the installed programs' entry"; fi
-xl_log "passed: refused while running, nothing mixed, everything removed after closing"
+
+xl_step "the zip's program saves a bare name into the user's documents"
+XW_WORKDIR="$XL_TMP/zip/Kelvora"
+xl_start_kelvora "$XL_TMP/zip/Kelvora/kelvora.exe" cs_CZ.UTF-8
+f3="$(xl_wait_form Form3 20000)" || fail "the zip's main window did not appear"
+xl_key "$f3" ctrl+s
+dialog="$(xw_wait_file_dialog 20000)" || fail "Wine's file dialog did not appear"
+xl_wait_focus "$dialog" || fail "the file dialog did not take the keyboard focus"
+xw_type "výsledky obce.txt"
+xl_key "$dialog" Return
+xl_wait_gone "$dialog" 10000 || fail "the file dialog did not close on Return"
+documents="$(realpath -m "$profile/Documents")"
+deadline=$(( $(xl_now_ms) + 5000 ))
+until [ -e "$documents/výsledky obce.txt" ]; do
+  [ "$(xl_now_ms)" -lt "$deadline" ] ||
+    fail "no file in the documents ($documents); the program's folder holds: $(ls "$XL_TMP/zip/Kelvora" | tr '\n' ' ')"
+  sleep 0.1
+done
+[ ! -e "$XL_TMP/zip/Kelvora/výsledky obce.txt" ] || fail "the file went into the program's folder"
+xl_click "$f3" 32 352 75 25           # Konec
+xl_wait_kelvora_exit 15000 || fail "Kelvora did not end after Konec"
+xl_log "passed: refused while running, nothing mixed, everything removed after closing; first save in the documents"
