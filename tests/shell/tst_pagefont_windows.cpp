@@ -28,9 +28,9 @@ private slots:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(resultsPdf({{QStringLiteral("Množství BRO je: 20 tun."), QStringLiteral("Počet nádob: 12")},
-                                   QStringLiteral("Horní Ves"),
-                                   QDateTime(QDate(2026, 12, 24), QTime(9, 30))}));
+            file.write(resultsPdf(ResultsPages::of(
+                {QStringLiteral("Horní Ves: Množství BRO je: 20 tun."), QStringLiteral("Horní Ves: Počet nádob: 12")},
+                {QStringLiteral("Horní Ves")}, QDateTime(QDate(2026, 12, 24), QTime(9, 30)))));
         }
         QStringList regular;
         QStringList bold;
@@ -41,7 +41,7 @@ private slots:
         }
         QVERIFY2(!regular.isEmpty(), qPrintable(QStringLiteral("only bold faces: ") + bold.join(u' ')));
         QVERIFY2(!bold.isEmpty(), qPrintable(QStringLiteral("no bold face for the title: ") + regular.join(u' ')));
-        QVERIFY(test::pdfPages(path).value(0).contains(QStringLiteral("Množství BRO je: 20 tun.")));
+        QVERIFY(test::pdfPages(path).value(0).contains(QStringLiteral("Horní Ves: Množství BRO je: 20 tun.")));
     }
 };
 
