@@ -9,7 +9,8 @@
 # - installing again over a running Kelvora changes no file: no mix of two
 #   versions can come of it;
 # - started from the unpacked zip, among its DLLs and plugins, the program's
-#   first save dialog opens in the user's documents.
+#   first save dialog opens in the user's documents;
+# - at 125 % and 175 % the main window's group box has its whole frame.
 #
 # Usage: installer_running_wine.sh SETUP.exe ZIP
 #   XL_KEEP_TMP=1 keeps the scratch folder.
@@ -141,4 +142,26 @@ done
 [ ! -e "$XL_TMP/zip/Kelvora/vysledky obce.txt" ] || fail "the file went into the program's folder"
 kill -TERM "$XL_APP_PID"
 xl_wait_kelvora_exit 15000 || fail "Kelvora did not end"
-xl_log "passed: refused while running, nothing mixed, everything removed after closing; first save in the documents"
+
+# The group box (16, 144, 377 x 177 in the window) at a scale: a row near
+# its bottom edge must be drawn across its middle.
+for dpi in 120 168; do
+  xl_step "the group box's frame is whole at $((dpi * 100 / 96)) %"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+  xl_start_kelvora "$XL_TMP/zip/Kelvora/kelvora.exe" cs_CZ.UTF-8
+  main="$(xl_wait_caption "Modelování faktorů pro Kelvora" 20000)" || fail "the main window did not appear"
+  sleep 2
+  import -display "$XL_DISPLAY" -window "$main" "$XL_TMP/scaled.png"
+  left=$(( 16 * dpi / 96 + 30 )) right=$(( (16 + 377) * dpi / 96 - 30 )) bottom=$(( (144 + 177) * dpi / 96 ))
+  found=""
+  for y in $(seq $(( bottom - 2 * dpi / 96 - 2 )) $(( bottom + 1 ))); do
+    dark="$(convert "$XL_TMP/scaled.png" -crop "$(( right - left ))x1+$left+$y" -colorspace Gray -threshold 80% \
+      -format '%[fx:int((1-mean)*w)]' info:)"
+    [ "$dark" -ge $(( (right - left) * 9 / 10 )) ] && found="$y"
+  done
+  [ -n "$found" ] || fail "no bottom line of the group box's frame at ${dpi} dpi"
+  kill -TERM "$XL_APP_PID"
+  xl_wait_kelvora_exit 15000 || fail "Kelvora did not end"
+done
+xl_log "passed: refused while running, nothing mixed, everything removed after closing; first save in the documents; whole frames at 125 % and 175 %"
