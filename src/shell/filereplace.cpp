@@ -1,6 +1,7 @@
 #include "shell/filereplace.h"
 
 #include "common/failure.h"
+#include "common/nativepath.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +13,7 @@ namespace {
 
 [[noreturn]] void cannotCreate(const QString &path, const QString &reason)
 {
-    throw Failure(QStringLiteral("Cannot create file \"") + path + QStringLiteral("\". ") + reason);
+    throw Failure(QStringLiteral("Cannot create file \"") + nativePath(path) + QStringLiteral("\". ") + reason);
 }
 
 [[noreturn]] void writeError() { throw Failure(QStringLiteral("Stream write error")); }

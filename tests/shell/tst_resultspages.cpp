@@ -285,7 +285,7 @@ private slots:
         // The name chosen gets ".pdf": the box names the file it was to be.
         QVERIFY(writeFails || !path.endsWith(QStringLiteral(".pdf")));
         const QString expected = writeFails ? QStringLiteral("Stream write error.")
-                                            : QStringLiteral("Cannot create file \"") + path
+                                            : QStringLiteral("Cannot create file \"") + test::pathAsShown(path)
                                                   + QStringLiteral(".pdf\". ") + test::reasonMissingFolder() + u'.';
         QCOMPARE(session->boxes->errors(), QStringList{expected});
         QCOMPARE(fileBytes(earlier), QByteArray("earlier PDF"));

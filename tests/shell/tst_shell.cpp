@@ -305,7 +305,8 @@ private slots:
         Form3->vysledek(QStringLiteral("a"));
         save(path);
         QCOMPARE(boxes->errors(),
-                 QStringList{QStringLiteral("Cannot create file \"") + path + QStringLiteral("\". ") + reason + u'.'});
+                 QStringList{QStringLiteral("Cannot create file \"") + test::pathAsShown(path) + QStringLiteral("\". ") + reason +
+                             u'.'});
         QCOMPARE(Form3->Memo1->Text(), QStringLiteral("a\r\n"));
     }
 

@@ -26,6 +26,10 @@ QString pathInMissingFolder();
 QString reasonMissingFolder();
 QString reasonParentIsFile();
 
+// A path as a message on this system shows it: with backslashes on Windows,
+// as the user sees paths in Explorer, unchanged elsewhere.
+QString pathAsShown(QString path);
+
 // One character through the system's own Windows-1250 converter: Encoded
 // with its bytes in out, NotInCodePage, or NoConverter on a system without
 // one.

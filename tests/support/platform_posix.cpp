@@ -39,6 +39,8 @@ QString reasonMissingFolder() { return reason(ENOENT); }
 
 QString reasonParentIsFile() { return reason(ENOTDIR); }
 
+QString pathAsShown(QString path) { return path; }
+
 SystemEncoding systemWindows1250(char32_t character, QByteArray &out)
 {
     static const iconv_t converter = iconv_open("WINDOWS-1250", "UTF-8");

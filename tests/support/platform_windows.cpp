@@ -136,6 +136,8 @@ QString reasonMissingFolder() { return reason(ERROR_PATH_NOT_FOUND); }
 // The system does not tell a file on the path from a missing folder.
 QString reasonParentIsFile() { return reason(ERROR_PATH_NOT_FOUND); }
 
+QString pathAsShown(QString path) { return path.replace(u'/', u'\\'); }
+
 struct FileSizeLimit::Saved {
     void **slot = nullptr;
 };
