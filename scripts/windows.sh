@@ -13,7 +13,11 @@
 #                                                               (dist.sh)
 #   installer-check  the installer in a fresh Wine prefix, with the
 #                    installed batch program
-#                    (tests/install/check_installer_wine.sh)
+#                    (tests/install/check_installer_wine.sh); the
+#                    installer and uninstaller beside a running Kelvora,
+#                    the licence texts, the first save dialog and the
+#                    group box at 125 % and 175 %
+#                    (tests/install/installer_running_wine.sh)
 #   e2e              the end-to-end session of the staged program under
 #                    Wine in Xvfb, and the staged batch program (checks.sh)
 # Safe to run again: what is installed stays, Qt is built only once, and the
@@ -51,7 +55,8 @@ for step in "${steps[@]}"; do
     dist) bash "$jobs_dir/dist.sh" ;;
     installer-check)
       [ -f "$installer" ] || { echo "no $installer: run the dist step first" >&2; exit 1; }
-      bash "$root/tests/install/check_installer_wine.sh" "$installer" "$stage" bash "$jobs_dir/checks.sh" batch ;;
+      bash "$root/tests/install/check_installer_wine.sh" "$installer" "$stage" bash "$jobs_dir/checks.sh" batch
+      bash "$root/tests/install/installer_running_wine.sh" "$installer" "$zipfile" ;;
     screenshots) bash "$jobs_dir/screenshots.sh" ;;
   esac
 done

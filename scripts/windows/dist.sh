@@ -66,6 +66,9 @@ stage_program() {
   # Debugging symbols are two thirds of the DLLs' size and no use to a
   # planner.
   find "$stage" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
+  # The licence texts of everything shipped, and the notice that names
+  # every DLL (the installer's licence page shows it).
+  bash "$root/packaging/windows/notices.sh" "$stage"
 }
 
 make_zip() {
