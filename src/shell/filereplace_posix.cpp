@@ -1,5 +1,7 @@
 #include "shell/filereplace.h"
 
+#include "shell/blockdevice.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -55,48 +57,6 @@ bool writeAll(int fd, const char *p, qint64 left)
     }
     return true;
 }
-
-// The open temporary file as a device the content is written to, in blocks
-// of a useful size. The first failure is kept; nothing more is written
-// after it.
-class FdDevice : public QIODevice {
-public:
-    explicit FdDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    ~FdDevice() override { close(); }
-    bool isSequential() const override { return true; }
-    bool failed() const { return failed_; }
-    bool flushAll()
-    {
-        if (!failed_ && !pending_.isEmpty())
-            failed_ = !writeAll(fd_, pending_.constData(), pending_.size());
-        pending_.clear();
-        return !failed_;
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (failed_)
-            return -1;
-        if (pending_.size() + size > block) {
-            if (!flushAll())
-                return -1;
-            if (size >= block) {
-                failed_ = !writeAll(fd_, data, size);
-                return failed_ ? -1 : size;
-            }
-        }
-        pending_.append(data, static_cast<qsizetype>(size));
-        return size;
-    }
-
-private:
-    static constexpr qint64 block = 1 << 16;
-    int fd_;
-    bool failed_ = false;
-    QByteArray pending_;
-};
 
 // Removes the temporary file unless it was renamed into place.
 struct TemporaryFile {
@@ -218,7 +178,7 @@ FileStep replaceAtomically(const QString &path, const ContentWriter &write)
 
     bool written = false;
     {
-        FdDevice out(temp.fd);
+        BlockDevice out([fd = temp.fd](const char *data, qint64 size) { return writeAll(fd, data, size); });
         if (!write(out))
             return failed(FileStep::Cancelled);
         written = out.flushAll() && !out.failed();

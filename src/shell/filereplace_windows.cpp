@@ -1,5 +1,7 @@
 #include "shell/filereplace.h"
 
+#include "shell/blockdevice.h"
+
 #include <QDir>
 #include <QIODevice>
 #include <QFileInfo>
@@ -53,48 +55,6 @@ bool writeAll(HANDLE file, const char *p, qint64 left)
     }
     return true;
 }
-
-// The open temporary file as a device the content is written to, in blocks
-// of a useful size. The first failure is kept; nothing more is written
-// after it.
-class HandleDevice : public QIODevice {
-public:
-    explicit HandleDevice(HANDLE file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    ~HandleDevice() override { close(); }
-    bool isSequential() const override { return true; }
-    bool failed() const { return failed_; }
-    bool flushAll()
-    {
-        if (!failed_ && !pending_.isEmpty())
-            failed_ = !writeAll(file_, pending_.constData(), pending_.size());
-        pending_.clear();
-        return !failed_;
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (failed_)
-            return -1;
-        if (pending_.size() + size > block) {
-            if (!flushAll())
-                return -1;
-            if (size >= block) {
-                failed_ = !writeAll(file_, data, size);
-                return failed_ ? -1 : size;
-            }
-        }
-        pending_.append(data, static_cast<qsizetype>(size));
-        return size;
-    }
-
-private:
-    static constexpr qint64 block = 1 << 16;
-    HANDLE file_;
-    bool failed_ = false;
-    QByteArray pending_;
-};
 
 // What a target that is not a plain file is, in the words of the system's
 // own reasons; empty for a file on a disk.
@@ -188,7 +148,7 @@ FileStep replaceAtomically(const QString &path, const ContentWriter &write)
 
     bool written = false;
     {
-        HandleDevice out(temp.handle);
+        BlockDevice out([file = temp.handle](const char *data, qint64 size) { return writeAll(file, data, size); });
         if (!write(out))
             return failed(FileStep::Cancelled);
         written = out.flushAll() && !out.failed();
