@@ -366,6 +366,45 @@ bool isSixDigits(const QString &code)
 
 RowResult computeRow(const InputRow &row) { return RowRun(row).run(); }
 
+bool checkCodeFormat(const InputRow &row, RowResult &result)
+{
+    const QString &code = row.cell(kod_obce);
+    if (code.isEmpty())
+        return false;
+    if (!isSixDigits(code)) {
+        result.problems.append({Problem::Warning, row.number, columnId(kod_obce), code,
+                                QStringLiteral("Kód obce má mít šest číslic.")});
+        return false;
+    }
+    return true;
+}
+
+void markRepeated(const InputRow &row, const QString &scenario, RowResult &result)
+{
+    const QString &code = row.cell(kod_obce);
+    result.duplicate = true;
+    result.problems.append({Problem::Error, row.number, columnId(kod_obce), code,
+                            QStringLiteral("Obec s kódem ") + code + QStringLiteral(" a scénářem „") + scenario
+                                + QStringLiteral("“ už v tabulce je; řádek se do součtů nezapočítá.")});
+}
+
+void addToTotals(ScenarioTotals &t, const RowResult &result)
+{
+    // The totals are figures too: summed at 64-bit precision whatever the
+    // caller's control word.
+    const FpuGuard guard;
+    ++t.rows;
+    for (std::size_t f = 0; f < figureCount; ++f)
+        if (result.figures[f]) {
+            Extended sum = t.sums[f], value = *result.figures[f];
+            FpuGuard::pin(sum, value);
+            sum += value;
+            FpuGuard::pin(sum);
+            t.sums[f] = sum;
+            ++t.counts[f];
+        }
+}
+
 Batch::Batch(const QStringList &header, QChar separator, const QString &fileName) : separator_(separator)
 {
     std::array<bool, columnCount> seen{};
@@ -441,38 +480,14 @@ RowResult Batch::compute(const InputRow &row)
     }
 
     const QString &code = row.cell(kod_obce);
-    if (!code.isEmpty()) {
-        if (!isSixDigits(code)) {
-            result.problems.append({Problem::Warning, row.number, columnId(kod_obce), code,
-                                    QStringLiteral("Kód obce má mít šest číslic.")});
-        } else if (seenBefore(code, index)) {
-            result.duplicate = true;
-            result.problems.append({Problem::Error, row.number, columnId(kod_obce), code,
-                                    QStringLiteral("Obec s kódem ") + code + QStringLiteral(" a scénářem „")
-                                        + scenario
-                                        + QStringLiteral("“ už v tabulce je; řádek se do součtů nezapočítá.")});
-        }
-    }
+    if (checkCodeFormat(row, result) && seenBefore(code, index))
+        markRepeated(row, scenario, result);
 
     ++rows_;
     if (result.hasErrors())
         ++rowsWithErrors_;
-    if (!result.duplicate) {
-        // The totals are figures too: summed at 64-bit precision whatever
-        // the caller's control word.
-        const FpuGuard guard;
-        ScenarioTotals &t = totals_[static_cast<std::size_t>(index)];
-        ++t.rows;
-        for (std::size_t f = 0; f < figureCount; ++f)
-            if (result.figures[f]) {
-                Extended sum = t.sums[f], value = *result.figures[f];
-                FpuGuard::pin(sum, value);
-                sum += value;
-                FpuGuard::pin(sum);
-                t.sums[f] = sum;
-                ++t.counts[f];
-            }
-    }
+    if (!result.duplicate)
+        addToTotals(totals_[static_cast<std::size_t>(index)], result);
     return result;
 }
 

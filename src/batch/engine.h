@@ -64,6 +64,18 @@ struct ScenarioTotals {
     Extended sum(int figure) const { return sums[static_cast<std::size_t>(figure)]; }
 };
 
+// The accounting of a row beyond its own figures, shared by the engine's pass
+// and a window that accounts its table again after an edit:
+// - a municipality code that is not six digits gets a warning and is not
+//   checked for repeats (false);
+// - a repeat of a code within its scenario is an error that leaves the row
+//   out of the totals;
+// - a row's figures are added to its scenario's totals at 64-bit precision
+//   whatever the caller's control word.
+bool checkCodeFormat(const InputRow &row, RowResult &result);
+void markRepeated(const InputRow &row, const QString &scenario, RowResult &result);
+void addToTotals(ScenarioTotals &totals, const RowResult &result);
+
 // Sets the decimal separator for as long as it lives.
 class SeparatorScope {
 public:

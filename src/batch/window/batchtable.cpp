@@ -339,20 +339,6 @@ void BatchTableModel::setModified(bool modified)
     emit modifiedChanged(modified);
 }
 
-namespace {
-
-bool isSixDigits(const QString &code)
-{
-    if (code.size() != 6)
-        return false;
-    for (QChar c : code)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-} // namespace
-
 void BatchTableModel::account()
 {
     problems_.clear();
@@ -378,38 +364,16 @@ void BatchTableModel::account()
             codesSeen.emplace_back();
         }
         const QString &code = row.input.cell(kod_obce);
-        if (!code.isEmpty()) {
-            if (!isSixDigits(code)) {
-                result.problems.append({Problem::Warning, row.input.number, columnId(kod_obce), code,
-                                        QStringLiteral("Kód obce má mít šest číslic.")});
-            } else if (codesSeen[std::size_t(index)].contains(code)) {
-                result.duplicate = true;
-                result.problems.append({Problem::Error, row.input.number, columnId(kod_obce), code,
-                                        QStringLiteral("Obec s kódem ") + code + QStringLiteral(" a scénářem „")
-                                            + scenario
-                                            + QStringLiteral("“ už v tabulce je; řádek se do součtů nezapočítá.")});
-            } else {
+        if (checkCodeFormat(row.input, result)) {
+            if (codesSeen[std::size_t(index)].contains(code))
+                markRepeated(row.input, scenario, result);
+            else
                 codesSeen[std::size_t(index)].insert(code);
-            }
         }
         if (result.hasErrors())
             ++rowsWithErrors_;
-        if (!result.duplicate) {
-            // Summed as the engine sums: at 64-bit precision whatever the
-            // caller's control word.
-            const FpuGuard guard;
-            ScenarioTotals &t = totals[std::size_t(index)];
-            ++t.rows;
-            for (std::size_t f = 0; f < figureCount; ++f)
-                if (result.figures[f]) {
-                    Extended sum = t.sums[f], value = *result.figures[f];
-                    FpuGuard::pin(sum, value);
-                    sum += value;
-                    FpuGuard::pin(sum);
-                    t.sums[f] = sum;
-                    ++t.counts[f];
-                }
-        }
+        if (!result.duplicate)
+            addToTotals(totals[std::size_t(index)], result);
         problems_ += result.problems;
     }
     for (const ScenarioTotals &t : totals)
