@@ -125,6 +125,22 @@ if "batch_peak/200k" in cases:
     section("Batch: peak memory (maximum resident set), CSV to CSV, each in a fresh process")
     pair("200k rows", "batch_peak/200k", "the same, 20k rows", "batch_peak/20k", 1.2, fmt=mib)
 
+if "window_open/18774" in cases:
+    section("Batch window (`kelvora-davka-okno`, offscreen): the region's table repeated to 18,774 rows")
+    pair("opening and computing in the window (worker thread, table shown), time per row", "window_open/18774",
+         "the engine alone on the same table (`openTable` + `runBatch`, no files)", "engine_open/18774", 1.5,
+         per_line_unit="/row")
+    pair("scrolling one screenful down and painting it, 18,774 rows", "window_scroll/18774",
+         "the same, 100 rows", "window_scroll/100", 1.2)
+    big_pages = int(cases["report_pages/18774"][0])
+    pair(f"PDF report, 18,774 rows ({big_pages:,} pages), time per page", "report_page/18774",
+         "the same report of 60 rows (10 pages)", "report_page/10", 1.3, per_line_unit="/page")
+if "report_peak/18774" in cases:
+    pair("PDF report, 18,774 rows, peak resident memory of the process (table loaded, report written)",
+         "report_peak/18774", "the same, 10-page report", "report_peak/10", 1.3, fmt=mib)
+    pair("explains: what the report adds to the peak of the loaded table", "report_added/18774",
+         "the same, 10-page report", "report_added/10", fmt=mib)
+
 section("Start-up with all nine windows")
 pair("to the main window shown, offscreen", "startup_offscreen/kelvora",
      "one window, one label, one button, offscreen", "startup_offscreen/label", 1.3)
@@ -218,6 +234,9 @@ lines += [
     "  `clear_refs` set it back to what the log alone holds)",
     "- batch: `bench/bench_batch` (time per row, 7 interleaved rounds), `bench/bench_batch memory`",
     "  (three fresh processes of each size, in turn)",
+    "- batch window: `bench/bench_batchwindow times kraj.csv` (5 interleaved rounds) and",
+    "  `bench/bench_batchwindow memory kraj.csv` (three fresh processes of each size, in turn), with",
+    "  `kraj.csv` made by `python3 ../../tests/batch/make_region.py kraj.csv`",
     "- start-up: `python3 ../../bench/startup.py bench kelvora 41 :81` (Xvfb on `:81`; without the",
     "  display argument, offscreen only)",
     "",

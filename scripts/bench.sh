@@ -12,7 +12,7 @@ startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-41}"
 bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KELVORA_JOBS:-$(nproc)}" \
-  --target kelvora bench_numbers bench_log bench_pdf bench_batch startup_kelvora startup_main startup_label >/dev/null
+  --target kelvora bench_numbers bench_log bench_pdf bench_batch bench_batchwindow startup_kelvora startup_main startup_label >/dev/null
 
 out="$build/bench-results"
 rm -rf "$out" && mkdir -p "$out"
@@ -42,6 +42,12 @@ echo "PDF of a million-line log (about seven minutes)..."
 echo "the batch on a country-sized table..."
 "$build/bench/bench_batch" >"$out/batch.jsonl" 2>"$out/batch.stderr"
 "$build/bench/bench_batch" memory >"$out/batch-memory.jsonl" 2>"$out/batch-memory.stderr"
+
+echo "the batch window on the region's table repeated to 18,774 rows..."
+python3 "$root/tests/batch/make_region.py" "$out/kraj.csv"
+"$build/bench/bench_batchwindow" times "$out/kraj.csv" >"$out/batchwindow.jsonl" 2>"$out/batchwindow.stderr"
+"$build/bench/bench_batchwindow" memory "$out/kraj.csv" >"$out/batchwindow-memory.jsonl" \
+  2>"$out/batchwindow-memory.stderr"
 
 echo "start-up..."
 # A display of our own, with no window manager: Xvfb picks a free number
