@@ -18,14 +18,14 @@ namespace kel::batch {
 
 namespace {
 
-struct PanelSpec {
+struct PanelFigure {
     int figure;
     QString title;
 };
 
-const std::vector<PanelSpec> &panelSpecs()
+const std::vector<PanelFigure> &panelFigures()
 {
-    static const std::vector<PanelSpec> specs{
+    static const std::vector<PanelFigure> figures{
         {brkoCelkemT, QStringLiteral("BRKO [t]")},
         {broCelkemT, QStringLiteral("BRO [t]")},
         {kontejneryPocet, QStringLiteral("Kontejnery [ks]")},
@@ -33,7 +33,7 @@ const std::vector<PanelSpec> &panelSpecs()
         {nakladyNadobyKc, QStringLiteral("Náklady na nádoby [Kč]")},
         {nakladyDopravaKc, QStringLiteral("Náklady na dopravu [Kč]")},
     };
-    return specs;
+    return figures;
 }
 
 // Grey and hatching of a scenario's bars: both differ, so neither colour
@@ -156,10 +156,10 @@ ChartData regionChart(const QString &title, const QList<ScenarioTotals> &totals)
     c.title = title;
     for (const ScenarioTotals &t : totals)
         c.scenarios << t.scenario;
-    for (const PanelSpec &spec : panelSpecs()) {
-        ChartData::Panel panel{spec.title, {}};
+    for (const PanelFigure &shown : panelFigures()) {
+        ChartData::Panel panel{shown.title, {}};
         for (const ScenarioTotals &t : totals)
-            panel.values.push_back(t.has(spec.figure) ? std::optional<Extended>(t.sum(spec.figure)) : std::nullopt);
+            panel.values.push_back(t.has(shown.figure) ? std::optional<Extended>(t.sum(shown.figure)) : std::nullopt);
         c.panels.push_back(std::move(panel));
     }
     return c;
@@ -179,10 +179,10 @@ ChartData municipalityChart(const QString &title, const std::vector<TableRow> &r
         c.scenarios << r.input.scenario();
         picked.push_back(&r.result);
     }
-    for (const PanelSpec &spec : panelSpecs()) {
-        ChartData::Panel panel{spec.title, {}};
+    for (const PanelFigure &shown : panelFigures()) {
+        ChartData::Panel panel{shown.title, {}};
         for (const RowResult *r : picked)
-            panel.values.push_back(r->figures[std::size_t(spec.figure)]);
+            panel.values.push_back(r->figures[std::size_t(shown.figure)]);
         c.panels.push_back(std::move(panel));
     }
     return c;
