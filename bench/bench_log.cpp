@@ -12,6 +12,7 @@
 #include "toolkit/dialogs.h"
 #include "common/win1250.h"
 #include "interleave.h"
+#include "offscreen.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
 #include "toolkit/application.h"
@@ -268,23 +269,12 @@ void memory(int rounds)
     bench::printValue("memory/lines", memoryLines);
 }
 
-// The offscreen platform says so on every Show; that is all it says.
-QtMessageHandler previousHandler = nullptr;
-
-void dropRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QStringLiteral("does not support raise()")))
-        return;
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    previousHandler = qInstallMessageHandler(dropRaiseNotice);
+    bench::dropOffscreenRaiseNotices();
     kel::TApplication app(argc, argv);
     app.setTitle(kel::applicationTitle);
     const char *mode = argc > 1 ? argv[1] : "";

@@ -11,6 +11,7 @@
 
 #include "toolkit/dialogs.h"
 #include "interleave.h"
+#include "offscreen.h"
 #include "shell/form3.h"
 #include "shell/windowset.h"
 #include "toolkit/application.h"
@@ -130,23 +131,12 @@ void memory()
                  logAlone / 1048576, peak / logAlone);
 }
 
-// The offscreen platform says so on every Show; that is all it says.
-QtMessageHandler previousHandler = nullptr;
-
-void dropRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QStringLiteral("does not support raise()")))
-        return;
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    previousHandler = qInstallMessageHandler(dropRaiseNotice);
+    bench::dropOffscreenRaiseNotices();
     kel::TApplication app(argc, argv);
     app.setTitle(kel::applicationTitle);
     // A box would wait for a person: a failure ends the run instead.

@@ -38,6 +38,9 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
+a11y_name=a11y
+# shellcheck source=session.sh
+source "$here/session.sh"
 
 mkdir -p "$tmp/home" "$tmp/runtime" "$tmp/out"
 chmod 700 "$tmp/runtime"
@@ -45,16 +48,7 @@ export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/hom
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 
 # A 1920x1080 screen, the one on which the method window must fit at 2x.
-exec 3<> "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  display="$(tr -dc '0-9' < "$tmp/displayfd" || true)"
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "${display:-}" ] || { echo "a11y: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+a11y_start_x 1920x1080
 
 # A window manager, as a planner's desktop has one: it gives the focus back
 # to the window under a box that closes.
@@ -65,15 +59,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# The session bus, then the accessibility bus and its registry on it.
-read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
-pids+=("$bus_pid")
-export DBUS_SESSION_BUS_ADDRESS="$bus_address"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
-pids+=($!)
-sleep 0.5
-/usr/libexec/at-spi2-registryd >"$tmp/registryd.log" 2>&1 &
-pids+=($!)
+a11y_start_buses
 
 export KEL_A11Y_PROGRAM="$program" KEL_A11Y_OUT="$tmp/out" KEL_A11Y_LOGS="$tmp"
 "$python" "$here/a11y_check.py"

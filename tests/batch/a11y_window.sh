@@ -28,29 +28,16 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
+a11y_name=a11y_window
+# shellcheck source=../a11y/session.sh
+source "$here/../a11y/session.sh"
 mkdir -p "$tmp/home" "$tmp/runtime" && chmod 700 "$tmp/runtime"
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-exec 3<>"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  display="$(tr -dc '0-9' <"$tmp/displayfd" || true)"
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "${display:-}" ] || { echo "a11y_window: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+a11y_start_x 1400x900
 
-read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
-pids+=("$bus_pid")
-export DBUS_SESSION_BUS_ADDRESS="$bus_address"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/bus-launcher.log" 2>&1 &
-pids+=($!)
-sleep 0.5
-/usr/libexec/at-spi2-registryd >"$tmp/registryd.log" 2>&1 &
-pids+=($!)
+a11y_start_buses
 
 cp "$fixture" "$tmp/kraj.csv"
 export KEL_PROGRAM="$program" KEL_TABLE="$tmp/kraj.csv" KEL_LOG="$tmp/program.log"
