@@ -37,8 +37,12 @@ Ext trunc(Ext value) { return Ext::fromInt(truncToInt64(value.value())); }
 
 void Compute(std::int32_t c, std::int32_t p, const QString &populationText)
 {
+    Compute(moduleValues, c, p, populationText, decimalSeparator());
+}
+
+void Compute(ModuleValues &v, std::int32_t c, std::int32_t p, const QString &populationText, QChar separator)
+{
     const FpuGuard guard;
-    ModuleValues &v = moduleValues;
     const Ext groupC = Ext::fromInt(c);
     const Ext groupP = Ext::fromInt(p);
 
@@ -50,7 +54,7 @@ void Compute(std::int32_t c, std::int32_t p, const QString &populationText)
 
     // The population is read once more, now as a decimal number: a text the
     // whole-number conversion took (e.g. hexadecimal "$10") can fail here.
-    const Ext populationDecimal = strToFloat(populationText);
+    const Ext populationDecimal = strToFloat(populationText, separator);
     v.kgPerInhabitant = (trunc(Ext(v.brkoTotalTons) * 1000.0L / populationDecimal * 1000.0L) / 1000.0L).value();
 
     const Ext bioKg = trunc((Ext(v.groupCKg) * bioShareC) + (Ext(v.groupPKg) * bioShareP));
@@ -61,8 +65,8 @@ void Compute(std::int32_t c, std::int32_t p, const QString &populationText)
 
     v.bioVolumeM3 = trunc(Ext(v.bioYieldTons) * 1000.0L / densityKgPerM3).value();
 
-    v.brkoResultLine = QStringLiteral("Množství BRKO je ") + floatToStr(v.bioTons) + QStringLiteral("tun, což je ")
-                       + floatToStr(v.bioVolumeM3) + QStringLiteral("m3.");
+    v.brkoResultLine = QStringLiteral("Množství BRKO je ") + floatToStr(v.bioTons, separator)
+                       + QStringLiteral("tun, což je ") + floatToStr(v.bioVolumeM3, separator) + QStringLiteral("m3.");
 }
 
 } // namespace kel::brko

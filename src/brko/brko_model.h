@@ -52,10 +52,16 @@ CheckOutcome Check(std::int32_t population, std::int32_t c, std::int32_t p);
 // The message box text of a rejected outcome (empty for Accepted).
 QString checkMessage(CheckOutcome outcome);
 
-// Runs the model on moduleValues. Each value is stored as soon as its step is
-// done, so a failure (thrown as Failure) leaves the earlier steps' values
-// replaced and the later ones, and brkoResultLine, as they were. The
-// population text is converted here as a decimal number.
+// Runs the model on the values given. Each value is stored as soon as its
+// step is done, so a failure (thrown as Failure) leaves the earlier steps'
+// values replaced and the later ones, and brkoResultLine, as they were. The
+// population text is converted here as a decimal number, with the decimal
+// separator given, which the result line's figures use too. Touches nothing
+// else, so rows can be computed on several threads at once.
+void Compute(ModuleValues &values, std::int32_t c, std::int32_t p, const QString &populationText,
+             QChar decimalSeparator);
+
+// The windows' form: on moduleValues, under the process's separator.
 void Compute(std::int32_t c, std::int32_t p, const QString &populationText);
 
 } // namespace kel::brko

@@ -31,7 +31,13 @@ QString yieldRangeText(const YieldRange &range) { return yieldRangeFigures(range
 
 QString broResultText(double totalTons)
 {
-    return QStringLiteral("Množství BRO je: ") + floatToStr(static_cast<Extended>(totalTons)) + QStringLiteral(" tun.");
+    return broResultText(totalTons, decimalSeparator());
+}
+
+QString broResultText(double totalTons, QChar separator)
+{
+    return QStringLiteral("Množství BRO je: ") + floatToStr(static_cast<Extended>(totalTons), separator)
+           + QStringLiteral(" tun.");
 }
 
 } // namespace kel

@@ -51,6 +51,7 @@ QString yieldRangeText(const YieldRange &range);
 Extended broTotal(const BroInputs &in);
 
 // "Množství BRO je: <total> tun." with the number text of the stored total.
+QString broResultText(double totalTons, QChar decimalSeparator);
 QString broResultText(double totalTons);
 
 } // namespace kel

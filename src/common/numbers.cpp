@@ -90,13 +90,16 @@ std::string powerOfFiveDigits(int m)
 constexpr int kSplitShift = 256;
 constexpr int kLargestPlainPower = 4900;
 
+// Made once at start-up: it never changes, and a conversion on any thread
+// reads it.
+const std::string fiveToTheShift = powerOfFiveDigits(kSplitShift);
+
 Extended scaleUp(Extended x, int k)
 {
     if (k <= kLargestPlainPower)
         return x * powerOfTen(k);
-    static const std::string fiveDigits = powerOfFiveDigits(kSplitShift);
     // 10^k * 2^-m == 5^m * 10^(k-m)
-    const Extended q = fromCText(fiveDigits + "e" + std::to_string(k - kSplitShift));
+    const Extended q = fromCText(fiveToTheShift + "e" + std::to_string(k - kSplitShift));
     return std::ldexp(x, kSplitShift) * q;
 }
 
@@ -166,12 +169,14 @@ std::int32_t strToInt(const QString &text)
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-Extended strToFloat(const QString &text)
+Extended strToFloat(const QString &text) { return strToFloat(text, decimalSeparator()); }
+
+Extended strToFloat(const QString &text, QChar decimalSeparator)
 {
     const FpuGuard guard;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const char16_t *end = p + text.size();
-    const char16_t separator = g_separator.load(std::memory_order_relaxed);
+    const char16_t separator = decimalSeparator.unicode();
 
     while (p != end && *p == u' ')
         ++p;
@@ -306,7 +311,9 @@ Extended strToFloat(const QString &text)
     return value;
 }
 
-QString floatToStr(Extended value)
+QString floatToStr(Extended value) { return floatToStr(value, decimalSeparator()); }
+
+QString floatToStr(Extended value, QChar separator)
 {
     const FpuGuard guard;
     // Every step depends on the value alone, so pinned it comes after the
@@ -350,7 +357,6 @@ QString floatToStr(Extended value)
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
-    const QChar separator(g_separator.load(std::memory_order_relaxed));
     QString out;
     out.reserve(32);
     if (value < 0)

@@ -23,13 +23,21 @@ static_assert(std::numeric_limits<Extended>::is_iec559, "long double must follow
 // as all 32 bits. Throws Failure "'<text>' is not a valid integer value".
 std::int32_t strToInt(const QString &text);
 
-// Text to decimal number under the current decimal separator; the value is
+// Text to decimal number with the given decimal separator; the value is
 // the correctly rounded Extended of the decimal. Throws Failure
 // "'<text>' is not a valid floating point value".
-Extended strToFloat(const QString &text);
+Extended strToFloat(const QString &text, QChar decimalSeparator);
 
 // The general number format: 15 significant digits after the two roundings,
-// plain from 0.0001 up to 1E15, scientific outside, current separator.
+// plain from 0.0001 up to 1E15, scientific outside, with the given
+// separator.
+QString floatToStr(Extended value, QChar decimalSeparator);
+
+// The same under the process's separator, as the windows use them: the one
+// the user's settings give, read at start-up and on their change. Code that
+// may run on another thread, or for a table of its own convention, passes
+// its separator instead.
+Extended strToFloat(const QString &text);
 QString floatToStr(Extended value);
 
 // The decimal separator every conversion uses, both ways.

@@ -5,11 +5,13 @@
 
 namespace kel {
 
-QStringList choiceItems(std::span<const Extended> figures)
+QStringList choiceItems(std::span<const Extended> figures) { return choiceItems(figures, decimalSeparator()); }
+
+QStringList choiceItems(std::span<const Extended> figures, QChar separator)
 {
     QStringList items;
     for (const Extended figure : figures)
-        items << floatToStr(figure);
+        items << floatToStr(figure, separator);
     return items;
 }
 
@@ -31,14 +33,20 @@ std::int64_t vesselCount(Extended quotient)
     return ceil64(quotient);
 }
 
-QString containerCountLine(std::int64_t count)
+QString containerCountLine(std::int64_t count) { return containerCountLine(count, decimalSeparator()); }
+
+QString containerCountLine(std::int64_t count, QChar separator)
 {
-    return QStringLiteral("Počet kontejnerů za dané období bude: ") + floatToStr(static_cast<Extended>(count));
+    return QStringLiteral("Počet kontejnerů za dané období bude: ")
+           + floatToStr(static_cast<Extended>(count), separator);
 }
 
-QString binCountLine(std::int64_t count)
+QString binCountLine(std::int64_t count) { return binCountLine(count, decimalSeparator()); }
+
+QString binCountLine(std::int64_t count, QChar separator)
 {
-    return QStringLiteral("Počet sběrných nádob za dané období bude: ") + floatToStr(static_cast<Extended>(count));
+    return QStringLiteral("Počet sběrných nádob za dané období bude: ")
+           + floatToStr(static_cast<Extended>(count), separator);
 }
 
 } // namespace kel

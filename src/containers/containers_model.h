@@ -25,6 +25,7 @@ inline constexpr std::array<Extended, 2> binPickupsPerYear{52, 26};
 
 // The figures as list items, in the number format (the count window converts
 // the chosen item's text back).
+QStringList choiceItems(std::span<const Extended> figures, QChar decimalSeparator);
 QStringList choiceItems(std::span<const Extended> figures);
 
 // The unrounded number of containers: tonnes / pickups / 0.35 / volume (m3),
@@ -40,7 +41,11 @@ Extended binQuotient(Extended tonnes, Extended pickups, Extended volume);
 // is an invalid operation.
 std::int64_t vesselCount(Extended quotient);
 
-// The result lines for the log.
+// The result lines for the log; a count past 1E15 is written in the
+// scientific form, which has a separator.
+QString containerCountLine(std::int64_t count, QChar decimalSeparator);
+QString binCountLine(std::int64_t count, QChar decimalSeparator);
+// The same under the process's separator, as the windows log them.
 QString containerCountLine(std::int64_t count);
 QString binCountLine(std::int64_t count);
 

@@ -30,14 +30,18 @@ Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre)
     return static_cast<Extended>(exactProduct(kilometres, pricePerKilometre));
 }
 
-QString vesselCostLine(Extended cost)
+QString vesselCostLine(Extended cost) { return vesselCostLine(cost, decimalSeparator()); }
+
+QString vesselCostLine(Extended cost, QChar separator)
 {
-    return QStringLiteral("Ekonomická rozvaha nákladů na sběrné nádoby je: ") + floatToStr(cost) + u'.';
+    return QStringLiteral("Ekonomická rozvaha nákladů na sběrné nádoby je: ") + floatToStr(cost, separator) + u'.';
 }
 
-QString transportCostLine(Extended cost)
+QString transportCostLine(Extended cost) { return transportCostLine(cost, decimalSeparator()); }
+
+QString transportCostLine(Extended cost, QChar separator)
 {
-    return QStringLiteral("Ekonomická rozvaha nákladů na dopravu je: ") + floatToStr(cost) + u'.';
+    return QStringLiteral("Ekonomická rozvaha nákladů na dopravu je: ") + floatToStr(cost, separator) + u'.';
 }
 
 } // namespace kel

@@ -25,6 +25,9 @@ Extended vesselCost(std::int32_t bins, std::int32_t binPrice, std::int32_t conta
 Extended transportCost(std::int32_t kilometres, std::int32_t pricePerKilometre);
 
 // The result lines for the log, with the cost in the number format.
+QString vesselCostLine(Extended cost, QChar decimalSeparator);
+QString transportCostLine(Extended cost, QChar decimalSeparator);
+// The same under the process's separator, as the windows log them.
 QString vesselCostLine(Extended cost);
 QString transportCostLine(Extended cost);
 
