@@ -21,22 +21,19 @@ constexpr std::array<char16_t, 128> upperHalf = {
 
 // Byte of every UTF-16 code unit; 0 where the code page has none (U+0000
 // itself is the only character that maps to byte 0). A flat table keeps the
-// save of a long log at the speed of a plain copy.
-const std::array<unsigned char, 0x10000> &encodeTable()
-{
-    static const auto table = [] {
-        std::array<unsigned char, 0x10000> t{};
-        for (unsigned i = 1; i < 128; ++i)
-            t[i] = static_cast<unsigned char>(i);
-        for (unsigned i = 0; i < 128; ++i)
-            if (upperHalf[i] != 0)
-                t[upperHalf[i]] = static_cast<unsigned char>(0x80 + i);
-        return t;
-    }();
-    return table;
-}
+// save of a long log at the speed of a plain copy. Made by the compiler from
+// the one table above.
+constexpr std::array<unsigned char, 0x10000> encodeTable = [] {
+    std::array<unsigned char, 0x10000> t{};
+    for (unsigned i = 1; i < 128; ++i)
+        t[i] = static_cast<unsigned char>(i);
+    for (unsigned i = 0; i < 128; ++i)
+        if (upperHalf[i] != 0)
+            t[upperHalf[i]] = static_cast<unsigned char>(0x80 + i);
+    return t;
+}();
 
-bool fitsUnit(char16_t unit) { return unit == 0 || encodeTable()[unit] != 0; }
+bool fitsUnit(char16_t unit) { return unit == 0 || encodeTable[unit] != 0; }
 
 } // namespace
 
@@ -78,7 +75,7 @@ namespace {
 template <bool lineBreaks>
 char *encode(QStringView text, char *o)
 {
-    const auto &table = encodeTable();
+    const auto &table = encodeTable;
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p != end) {
@@ -109,5 +106,26 @@ QByteArray toWindows1250(const QString &text)
 }
 
 char *toWindows1250Lines(QStringView text, char *out) { return encode<true>(text, out); }
+
+std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            o[i] = b;
+            continue;
+        }
+        const char16_t u = upperHalf[b - 0x80];
+        if (u == 0) {
+            if (badOffset)
+                *badOffset = i;
+            return std::nullopt;
+        }
+        o[i] = u;
+    }
+    return out;
+}
 
 } // namespace kel

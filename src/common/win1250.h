@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace kel {
 
@@ -20,5 +21,9 @@ QByteArray toWindows1250(const QString &text);
 // each Unicode paragraph or line separator (the line breaks of a text
 // document's own text) written as CR LF; returns the end of what it wrote.
 char *toWindows1250Lines(QStringView text, char *out);
+
+// Decodes Windows-1250 by the same table; *badOffset gets the first byte
+// the code page leaves undefined, and the result is empty then.
+std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset = nullptr);
 
 } // namespace kel
