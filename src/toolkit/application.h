@@ -10,7 +10,7 @@
 
 namespace kel {
 
-// The fields a handler reads (controls.cpp). After a failure that names the
+// The fields a handler reads (fieldreads.cpp). After a failure that names the
 // text it could not convert, the focus goes back to the field that text was
 // read from, with the text selected for correction, when the field is in the
 // window in view.

@@ -1,35 +1,29 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringList>
-#include <functional>
-#include <initializer_list>
+#include <QString>
 
 #include "toolkit/application.h"
+#include "toolkit/controlbase.h"
 #include "toolkit/memo.h"
 #include "toolkit/savedialog.h"
+
+// A window's form takes its controls and the helpers that go with them
+// (focus, tab order, announcements) from this one header.
+#include "toolkit/announce.h"
+#include "toolkit/combobox.h"
+#include "toolkit/focusframe.h"
+#include "toolkit/shown.h"
+#include "toolkit/taborder.h"
 
 namespace kel {
 
 // Every control is placed at its designed position and size inside its
 // parent (a form or a group box), as in the window tables.
-
-// What every control answers to, in the words the windows use: Show and
-// Hide within its window, and whether it is shown there (independent of
-// whether the window itself is in view).
-template <class Widget>
-class TControl : public Widget {
-public:
-    using Widget::Widget;
-    void Show() { Widget::show(); }
-    void Hide() { Widget::hide(); }
-    bool Visible() const { return !Widget::isHidden(); }
-};
 
 class TLabel : public TControl<QLabel> {
     Q_OBJECT
@@ -97,86 +91,10 @@ public:
     void setChecked(bool checked) { QCheckBox::setChecked(checked); }
 };
 
-// A drop-down list whose text can also be typed. Typing the beginning of an
-// item (case ignored) completes the text to that item and chooses it; other
-// text leaves no item chosen (index -1). A pick and every change of the text
-// run the change handler once.
-class TComboBox : public TControl<QComboBox> {
-    Q_OBJECT
-public:
-    // itemIndex -1 with a text shows that text with no item chosen.
-    TComboBox(QWidget *parent, int left, int top, int width, int height, const QStringList &items,
-              int itemIndex, const QString &text = {});
-
-    int ItemIndex() const { return currentIndex(); }
-    // Set by program: runs no handler; -1 empties the text only when an item
-    // was chosen.
-    void setItemIndex(int index);
-    // Both reads are noted, as a field's are (TEdit::Text).
-    QString Text() const;
-    // The text of the item at index; the empty text for -1 (and any index
-    // outside the list).
-    QString Item(int index) const;
-
-    template <typename Form>
-    void onChange(Form *form, void (Form::*handler)())
-    {
-        changeHandler_ = [form, handler] { (form->*handler)(); };
-        changeContext_ = form;
-    }
-
-private:
-    void textTyped(const QString &typed);
-    void picked(int index);
-    void runChange();
-
-    std::function<void()> changeHandler_;
-    QObject *changeContext_ = nullptr;
-    bool completeNext_ = true;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-};
-
 class TGroupBox : public TControl<QGroupBox> {
     Q_OBJECT
 public:
     TGroupBox(QWidget *parent, int left, int top, int width, int height, const QString &caption);
 };
-
-// Has a screen reader read the text out now, wherever the focus is, as a
-// notification of the window: for a change that shows away from the
-// control in focus. Nothing changes on screen.
-void announce(QWidget *window, const QString &text);
-// The text last read out for the window (empty when none).
-QString lastAnnouncement(const QWidget *window);
-
-// Draws the focus frame of edit fields, lists and the log strong enough to
-// tell from an unfocused frame (a contrast of at least 3:1), over the
-// application's own style. The application object sets it up.
-void useStrongFocusFrames();
-// The colour of that frame in this palette.
-QColor focusFrameColour(const QPalette &palette);
-// The contrast ratio of two colours, 1 to 21, as accessibility guidelines
-// measure it.
-double contrastRatio(const QColor &a, const QColor &b);
-
-// Chains the tab order of sibling controls, given in their tab index order.
-// A group box in the list stands for its own chain, set up before it.
-void tabOrder(std::initializer_list<QWidget *> controls);
-// The first tab stop set up by tabOrder for the children of parent.
-QWidget *firstTabStop(QWidget *parent);
-
-
-// Whether a control is shown within its window (independent of whether the
-// window itself is in view).
-inline bool shownInWindow(const QWidget *control) { return !control->isHidden(); }
-
-// Shows or hides a group of controls together.
-inline void setShown(std::initializer_list<QWidget *> controls, bool shown)
-{
-    for (QWidget *control : controls)
-        control->setVisible(shown);
-}
 
 } // namespace kel

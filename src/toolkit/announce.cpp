@@ -1,0 +1,74 @@
+#include "toolkit/announce.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace kel {
+
+namespace {
+
+// An empty, unfocusable child of the window that a screen reader sees as a
+// notification; showing it again has the text read out.
+class Announcement : public QWidget {
+public:
+    explicit Announcement(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("kelvoraAnnouncement"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        QWidget::hide();
+    }
+    QString text;
+};
+
+class AccessibleAnnouncement : public QAccessibleWidget {
+public:
+    explicit AccessibleAnnouncement(Announcement *w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Announcement *>(widget())->text;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *announcementInterface(const QString &, QObject *object)
+{
+    if (auto *announcement = dynamic_cast<Announcement *>(object))
+        return new AccessibleAnnouncement(announcement);
+    return nullptr;
+}
+
+Announcement *announcementOf(const QWidget *window)
+{
+    // Found by its name: the class has no meta-object of its own to find it by.
+    return dynamic_cast<Announcement *>(
+        window->findChild<QWidget *>(QStringLiteral("kelvoraAnnouncement"), Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
+void announce(QWidget *window, const QString &text)
+{
+    static const bool factory = [] {
+        QAccessible::installFactory(announcementInterface);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    Announcement *announcement = announcementOf(window);
+    if (!announcement)
+        announcement = new Announcement(window);
+    announcement->QWidget::hide();
+    announcement->text = text;
+    announcement->QWidget::show();
+}
+
+QString lastAnnouncement(const QWidget *window)
+{
+    const Announcement *announcement = announcementOf(window);
+    return announcement ? announcement->text : QString();
+}
+
+} // namespace kel
