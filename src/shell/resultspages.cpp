@@ -1,8 +1,8 @@
 #include "shell/resultspages.h"
 
 #include "common/failure.h"
-#include "shell/filereplace.h"
-#include "shell/pagefont.h"
+#include "files/filereplace.h"
+#include "toolkit/pagefont.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

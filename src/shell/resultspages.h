@@ -1,5 +1,7 @@
 #pragma once
 
+#include "method/pagefacts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -32,10 +34,6 @@ struct ResultsPages {
 
     static ResultsPages of(QStringList lines, QStringList municipalities, QDateTime printedAt);
 };
-
-inline const QString resultsPagesTitle = QStringLiteral("Kelvora – výsledky");
-// The margin on every side of the page, mm (the paper is A4).
-inline constexpr int resultsPageMarginMm = 20;
 
 // Sets the page of a printer or a PDF writer: A4 portrait, 20 mm margins.
 void setResultsPageLayout(QPagedPaintDevice &device);
