@@ -3,32 +3,6 @@
 # Its own program, so that kelvora-davka stays free of any GUI; that one
 # starts this one when run without arguments, and hands it a .pdf output.
 
-set(KELVORA_BATCHWINDOW_SOURCES
-  src/batch/window/batchtable.cpp src/batch/window/batchtable.h
-  src/batch/window/batchwindow.cpp src/batch/window/batchwindow.h
-  src/batch/window/chart.cpp src/batch/window/chart.h
-  src/batch/window/filechooser.cpp src/batch/window/filechooser.h
-  src/batch/window/report.cpp src/batch/window/report.h)
-add_library(kelvora_batchwindow STATIC ${KELVORA_BATCHWINDOW_SOURCES})
-target_link_libraries(kelvora_batchwindow PUBLIC kelvora_batch kelvora_ui)
-target_compile_options(kelvora_batchwindow PRIVATE -Wall -Wextra)
-
-add_executable(kelvora-davka-okno src/batch/window/main.cpp)
-target_link_libraries(kelvora-davka-okno PRIVATE kelvora_batchwindow)
-target_compile_options(kelvora-davka-okno PRIVATE -Wall -Wextra)
-install(TARGETS kelvora-davka-okno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(WIN32)
-  # A window program (no console) with its own icon and version information.
-  enable_language(RC)
-  set(KELVORA_DAVKA_ICO ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/kelvora-davka-okno.ico)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/kelvora-davka-okno.rc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc @ONLY)
-  target_sources(kelvora-davka-okno PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/kelvora-davka-okno.rc PROPERTIES
-    OBJECT_DEPENDS ${KELVORA_DAVKA_ICO})
-  set_target_properties(kelvora-davka-okno PROPERTIES WIN32_EXECUTABLE ON)
-endif()
-
 if(KELVORA_BUILD_TESTS)
   set(KELVORA_REGION_FIXTURE ${CMAKE_CURRENT_BINARY_DIR}/tests/batch/kraj.csv)
   find_package(Python3 COMPONENTS Interpreter)
@@ -48,6 +22,15 @@ if(KELVORA_BUILD_TESTS)
   set_tests_properties(batch_tst_window PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tests/xdg-runtime;LC_ALL=C.UTF-8"
     TIMEOUT 300)
+endif()
+
+if(KELVORA_BUILD_TESTS AND NOT WIN32)
+  # The window's program holds none of the desktop program's windows: the
+  # configuration refuses the link, and this reads what was linked.
+  add_test(NAME batch_window_holds_no_desktop_windows
+    COMMAND ${CMAKE_COMMAND} -DFILES=$<TARGET_FILE:kelvora-davka-okno> -DREAD=symbols
+            -DPRESENT=kel::batch::BatchWindow "-DFORBIDDEN=kel::(TForm[0-9]|WindowSet)"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/check_program.cmake)
 endif()
 
 if(KELVORA_BUILD_TESTS AND NOT WIN32)

@@ -7,7 +7,7 @@
 #include "economy/form7.h"
 #include "shell/methodwindow.h"
 #include "shell/printers.h"
-#include "shell/resultsfile.h"
+#include "files/resultsfile.h"
 #include "shell/resultspages.h"
 #include "shell/windowset.h"
 #include "toolkit/dialogs.h"

@@ -1,4 +1,4 @@
-#include "shell/blockdevice.h"
+#include "files/blockdevice.h"
 
 namespace kel {
 

@@ -6,7 +6,7 @@
 
 #include "common/failure.h"
 #include "common/win1250.h"
-#include "shell/resultsfile.h"
+#include "files/resultsfile.h"
 #include "shell/resultspages.h"
 
 #include <QDir>

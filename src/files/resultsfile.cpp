@@ -1,7 +1,7 @@
-#include "shell/resultsfile.h"
+#include "files/resultsfile.h"
 
 #include "common/win1250.h"
-#include "shell/filereplace.h"
+#include "files/filereplace.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "shell/filereplace.h"
+#include "files/filereplace.h"
 
 #include "common/failure.h"
 #include "common/nativepath.h"

@@ -1,6 +1,6 @@
-#include "shell/filereplace.h"
+#include "files/filereplace.h"
 
-#include "shell/blockdevice.h"
+#include "files/blockdevice.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/pagefont.h"
+#include "toolkit/pagefont.h"
 
 namespace kel {
 

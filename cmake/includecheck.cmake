@@ -1,0 +1,57 @@
+# kelvora_find_gui_includes(FILES SRC_ROOT GUI_DIRS OUT): the includes of
+# Qt's GUI modules in FILES, as "file: header" lines in OUT. A header is
+# theirs when it names a module folder (<QtGui/QRgb>) or is found in one of
+# GUI_DIRS (<QSizePolicy>); a project header ("toolkit/form.h", under
+# SRC_ROOT) is followed into, once.
+#
+# Run as a script, it checks -DFILES=a;b against -DGUI_DIRS=... and fails
+# with the same lines (the check's own test does so on a fixture).
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_policy(VERSION 3.25)
+endif()
+
+function(kelvora_find_gui_includes files src_root gui_dirs out)
+  set(queue ${files})
+  set(done)
+  set(found)
+  while(queue)
+    list(POP_FRONT queue file)
+    if(file IN_LIST done OR NOT EXISTS "${file}")
+      continue()
+    endif()
+    list(APPEND done ${file})
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(header ${CMAKE_MATCH_1})
+        if(header MATCHES "^Qt(Gui|Widgets|PrintSupport|OpenGL|Svg)/")
+          list(APPEND found "${file}: <${header}>")
+          continue()
+        endif()
+        foreach(dir IN LISTS gui_dirs)
+          if(EXISTS "${dir}/${header}" AND NOT IS_DIRECTORY "${dir}/${header}")
+            list(APPEND found "${file}: <${header}>")
+            break()
+          endif()
+        endforeach()
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(header ${CMAKE_MATCH_1})
+        get_filename_component(here "${file}" DIRECTORY)
+        if(EXISTS "${src_root}/${header}")
+          list(APPEND queue "${src_root}/${header}")
+        elseif(EXISTS "${here}/${header}")
+          list(APPEND queue "${here}/${header}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  kelvora_find_gui_includes("${FILES}" "${SRC_ROOT}" "${GUI_DIRS}" found)
+  if(found)
+    list(JOIN found "\n  " text)
+    message(FATAL_ERROR "includes Qt's GUI headers:\n  ${text}")
+  endif()
+endif()
