@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/tablesource.h"
-#include "batch/zip.h"
+#include "batch/engine/tablesource.h"
+#include "batch/io/zip.h"
 
 #include <QXmlStreamReader>
 #include <memory>

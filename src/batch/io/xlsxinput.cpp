@@ -1,6 +1,6 @@
-#include "batch/xlsxinput.h"
+#include "batch/io/xlsxinput.h"
 
-#include "batch/inputerror.h"
+#include "batch/engine/inputerror.h"
 
 namespace kel::batch {
 

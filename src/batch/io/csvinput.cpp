@@ -1,6 +1,6 @@
-#include "batch/csvinput.h"
+#include "batch/io/csvinput.h"
 
-#include "batch/inputerror.h"
+#include "batch/engine/inputerror.h"
 #include "common/win1250.h"
 
 #include <QFileInfo>
@@ -87,26 +87,6 @@ bool validateUtf8(const char *data, qsizetype size, bool final, qsizetype *badOf
     return true;
 }
 
-const std::array<char16_t, 256> &win1250Decode()
-{
-    // Built from the encoder, so both directions come from one table.
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (unsigned u = 1; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u < 0xE000)
-                continue;
-            const QChar c(static_cast<char16_t>(u));
-            if (!fitsWindows1250(u))
-                continue;
-            const QByteArray b = toWindows1250(QString(c));
-            if (b.size() == 1)
-                t[static_cast<unsigned char>(b[0])] = static_cast<char16_t>(u);
-        }
-        return t;
-    }();
-    return table;
-}
-
 qint64 countLines(QStringView text)
 {
     qint64 n = 0;
@@ -127,29 +107,8 @@ bool isValidUtf8(const char *data, qsizetype size, qsizetype *badOffset)
     return ok;
 }
 
-std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset)
-{
-    const auto &table = win1250Decode();
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0) {
-            o[i] = 0;
-            continue;
-        }
-        const char16_t u = table[b];
-        if (u == 0) {
-            if (badOffset)
-                *badOffset = i;
-            return std::nullopt;
-        }
-        o[i] = u;
-    }
-    return out;
-}
-
-CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding) : path_(path), file_(path)
+CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding, std::optional<Convention> convention)
+    : path_(path), file_(path), conventionOverride_(convention)
 {
     if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly))
         throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: ")
@@ -349,6 +308,8 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
 
 Convention CsvSource::convention() const
 {
+    if (conventionOverride_)
+        return *conventionOverride_;
     return separator_ == u',' ? Convention::DecimalPoint : Convention::DecimalComma;
 }
 

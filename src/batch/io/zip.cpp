@@ -1,6 +1,6 @@
-#include "batch/zip.h"
+#include "batch/io/zip.h"
 
-#include "batch/inputerror.h"
+#include "batch/engine/inputerror.h"
 
 #include <unzip.h>
 #include <zip.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/tablesource.h"
+#include "batch/engine/tablesource.h"
 
 #include <QFile>
 #include <array>
@@ -17,7 +17,9 @@ class CsvSource : public TableSource {
 public:
     // Throws InputError when the file cannot be opened or read, or its
     // bytes are not text of the encoding.
-    explicit CsvSource(const QString &path, std::optional<CsvEncoding> encoding = std::nullopt);
+    // A convention given overrides what the separator implies.
+    explicit CsvSource(const QString &path, std::optional<CsvEncoding> encoding = std::nullopt,
+                       std::optional<Convention> convention = std::nullopt);
 
     bool next(QStringList &record, qint64 &rowNumber) override;
     Convention convention() const override;
@@ -45,14 +47,11 @@ private:
     qint64 records_ = 0;   // records handed out so far
     qint64 bytesRead_ = 0;
     qint64 size_ = 0;
+    std::optional<Convention> conventionOverride_;
 };
 
 // Whether bytes are valid UTF-8; when not, *badOffset is where the first
 // bad sequence starts (a sequence cut off by the end counts as bad).
 bool isValidUtf8(const char *data, qsizetype size, qsizetype *badOffset = nullptr);
-
-// Decodes Windows-1250; *badOffset gets the first byte the code page
-// leaves undefined, and the result is empty then.
-std::optional<QString> fromWindows1250(QByteArrayView bytes, qsizetype *badOffset = nullptr);
 
 } // namespace kel::batch

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "batch/engine/results.h"
+#include "batch/io/csvinput.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace kel::batch {
+
+// The results table as CSV: ";", decimal comma, CR LF; UTF-8 with a
+// byte-order mark, or Windows-1250.
+std::unique_ptr<ResultWriter> csvResults(const QString &path, CsvEncoding encoding = CsvEncoding::Utf8);
+
+// The results workbook: "Výsledky", "Souhrn", "Kontroly", "Metodika".
+std::unique_ptr<ResultWriter> xlsxResults(const QString &path);
+
+// A writer by the file's extension (.xlsx or .csv); null for another.
+std::unique_ptr<ResultWriter> resultsFor(const QString &path, CsvEncoding csvEncoding = CsvEncoding::Utf8);
+
+// The template: the header, two worked rows and the allowed words, as CSV
+// (";", decimal comma) or XLSX by the extension. Throws InputError.
+void writeTemplate(const QString &path, CsvEncoding csvEncoding = CsvEncoding::Utf8);
+
+// Writes bytes through the same steps as the log's save; a failure becomes
+// an InputError naming the file.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+} // namespace kel::batch

@@ -1,0 +1,110 @@
+#include "advisor/advice.h"
+#include "batch/engine/inputerror.h"
+#include "batch/io/csvwriter.h"
+#include "batch/io/output.h"
+#include "batch/io/tables.h"
+#include "batch/io/xlsxwriter.h"
+
+namespace kel::batch {
+
+namespace {
+
+// The template's two worked rows: one municipality, its default scenario
+// and a variant, every module and every link word.
+QList<std::array<QString, columnCount>> templateRows(QChar decimal)
+{
+    const auto d = [decimal](const char *text) { return QString::fromLatin1(text).replace(u'.', decimal); };
+    std::array<QString, columnCount> a, b;
+    a[kod_obce] = QStringLiteral("500011");
+    a[obec] = QStringLiteral("Horní Ves");
+    a[obyvatel] = QStringLiteral("1000");
+    a[obyvatel_c] = QStringLiteral("600");
+    a[obyvatel_p] = QStringLiteral("400");
+    a[zahrady_ha] = d("1.5");
+    a[zahrady_t_ha] = QStringLiteral("8");
+    a[parky_ha] = d("0.75");
+    a[parky_t_ha] = d("12.5");
+    a[drevni_hmota_t] = QStringLiteral("3");
+    a[verejna_zelen_t] = d("0.2");
+    a[ostatni_hmota_t] = QStringLiteral("1");
+    a[kontejner_m3] = QStringLiteral("14");
+    a[kontejner_svozu] = QStringLiteral("12");
+    a[kontejner_t] = linkBro;
+    a[nadoba_l] = QStringLiteral("120");
+    a[nadoba_svozu] = QStringLiteral("52");
+    a[nadoba_t] = linkBrko;
+    a[druh_bioodpadu] = QStringLiteral("BRO ze zahrad");
+    a[nadoby_ks] = linkCount;
+    a[cena_nadoby_kc] = QStringLiteral("500");
+    a[kontejnery_ks] = linkCount;
+    a[cena_kontejneru_kc] = QStringLiteral("20000");
+    a[km] = QStringLiteral("100");
+    a[cena_km_kc] = QStringLiteral("25");
+    b = a;
+    b[scenar] = QStringLiteral("varianta A");
+    b[nadoba_l] = QStringLiteral("240");
+    b[nadoba_svozu] = QStringLiteral("52");
+    b[druh_bioodpadu] = QStringLiteral("BRO z obce");
+    b[km] = QStringLiteral("80");
+    return {a, b};
+}
+
+QString wasteKindsText() { return wasteKinds().join(QStringLiteral(", ")); }
+
+QList<QStringList> allowedWords()
+{
+    return {
+        {QStringLiteral("sloupec"), QStringLiteral("povolená slova"), QStringLiteral("význam")},
+        {columnId(kontejner_t) + QStringLiteral(", ") + columnId(nadoba_t), linkBrko,
+         QStringLiteral("množství z výsledku BRKO tohoto řádku, jak je vypsáno")},
+        {columnId(kontejner_t) + QStringLiteral(", ") + columnId(nadoba_t), linkBro,
+         QStringLiteral("množství z výsledku BRO tohoto řádku, jak je vypsáno")},
+        {columnId(nadoby_ks), linkCount, QStringLiteral("počet sběrných nádob vypočtený v tomto řádku")},
+        {columnId(kontejnery_ks), linkCount, QStringLiteral("počet kontejnerů vypočtený v tomto řádku")},
+        {columnId(druh_bioodpadu), wasteKindsText(), QStringLiteral("položka seznamu druhů bioodpadu")},
+        {columnId(scenar), QString(), QStringLiteral("prázdné znamená „") + defaultScenario + QStringLiteral("“")},
+    };
+}
+
+} // namespace
+
+void writeTemplate(const QString &path, CsvEncoding csvEncoding)
+{
+    QStringList header;
+    for (int c = 0; c < columnCount; ++c)
+        header << columnId(c);
+    if (hasSuffix(path, u"csv")) {
+        const QList<std::array<QString, columnCount>> rows = templateRows(u',');
+        QList<QStringList> records;
+        for (const auto &row : rows)
+            records << QStringList(row.begin(), row.end());
+        writeFileAtomically(path, csvTable(header, records.size(),
+                                           [&records](qsizetype i) -> const QStringList & { return records[i]; },
+                                           u';', csvEncoding));
+        return;
+    }
+    if (!hasSuffix(path, u"xlsx"))
+        throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“: vzor umím zapsat jen jako .xlsx nebo .csv."));
+    ZipWriter zip;
+    {
+        SheetWriter::Options options;
+        for (const QString &c : header)
+            options.widths.push_back(std::max(10, int(c.size()) + 2));
+        SheetWriter sheet(zip, 1, options);
+        sheet.texts(header);
+        // Figures as texts with the decimal comma, as a Czech planner types them.
+        for (const auto &row : templateRows(u','))
+            sheet.texts(QStringList(row.begin(), row.end()));
+        sheet.end();
+    }
+    {
+        SheetWriter words(zip, 2, {{30, 60, 60}});
+        for (const QStringList &r : allowedWords())
+            words.texts(r);
+        words.end();
+    }
+    writeWorkbookParts(zip, {QStringLiteral("Obce"), QStringLiteral("Povolená slova")});
+    writeFileAtomically(path, zip.finish());
+}
+
+} // namespace kel::batch
