@@ -5,8 +5,9 @@
 //                       alone (cells already split, no files);
 //   bench_batch memory  peak resident memory of CSV to CSV at 200k rows
 //                       against 20k rows, each in a fresh process.
-#include "batch/output.h"
-#include "batch/run.h"
+#include "batch/io/output.h"
+#include "batch/io/tables.h"
+#include "batch/engine/run.h"
 #include "brko/brko_model.h"
 #include "bro/bro_model.h"
 #include "common/arith.h"
@@ -23,6 +24,7 @@
 
 using namespace kel;
 using namespace kel::batch;
+using kel::floatToStr;
 
 namespace {
 
@@ -162,7 +164,7 @@ int times()
              {}, double(rows)},
             {"batch_models_alone",
              [&] {
-                 const SeparatorScope scope(u',');
+                 setDecimalSeparator(u',');
                  QStringList lines;
                  Extended s = 0;
                  for (const InputRow &row : parsed) {

@@ -7,7 +7,7 @@
 //       18,774 rows against the 10-page one, each in a process of its own.
 // FIXTURE is the region's table (tests/batch/make_region.py), repeated to
 // the rows wanted.
-#include "batch/run.h"
+#include "batch/engine/run.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
 #include "common/numbers.h"
@@ -26,6 +26,7 @@
 
 using namespace kel;
 using namespace kel::batch;
+using kel::floatToStr;
 
 namespace {
 
@@ -139,7 +140,6 @@ long peakKilobytes()
 // the peak before and after the report.
 int memoryChild(const QString &in, const QString &out)
 {
-    setDecimalSeparator(separatorFor(in));
     BatchTableModel model;
     model.setTable(loadTable(in));
     const long loaded = peakKilobytes();

@@ -2,15 +2,17 @@
 // same typed texts (the expected lines are the windows' tests' and the
 // worked cases'), the errors with the windows' messages, the links, and the
 // totals per scenario.
-#include "batch/engine.h"
-#include "batch/inputerror.h"
+#include "batch/engine/engine.h"
+#include "batch/engine/inputerror.h"
 #include "brko/brko_model.h"
 #include "common/fpuguard.h"
 #include "modelsupport.h"
 
 #include <QTest>
+#include <thread>
 
 using namespace kel::batch;
+using kel::floatToStr;
 using namespace Qt::StringLiterals;
 
 using Cells = QList<std::pair<int, QString>>;
@@ -287,8 +289,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(Expected, errors);
 
-        const SeparatorScope scope(separator);
-        const RowResult result = computeRow(rowOf(cells));
+        const RowResult result = computeRow(rowOf(cells), separator);
         QCOMPARE(result.lines, lines);
         QCOMPARE(errorsOf(result), errors);
         for (const Problem &p : result.problems) {
@@ -302,14 +303,14 @@ private slots:
 
     void figuresOfARow()
     {
-        const SeparatorScope scope(u',');
         const RowResult r = computeRow(rowOf({{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s},
                                               {zahrady_ha, u"2"_s}, {zahrady_t_ha, u"10"_s}, {kontejner_t, u"100"_s},
                                               {nadoba_t, u"10"_s}, {nadoby_ks, u"10"_s}, {cena_nadoby_kc, u"500"_s},
-                                              {km, u"100"_s}, {cena_km_kc, u"25"_s}, {druh_bioodpadu, u"dřevní"_s}}));
+                                              {km, u"100"_s}, {cena_km_kc, u"25"_s}, {druh_bioodpadu, u"dřevní"_s}}),
+                                       u',');
         QStringList printed;
         for (const auto &f : r.figures)
-            printed << (f ? numberText(*f, u',') : u"-"_s);
+            printed << (f ? floatToStr(*f, u',') : u"-"_s);
         // Form2's five values, then the BRO total, the counts and the costs.
         QCOMPARE(printed, (QStringList{u"143,84"_s, u"143,84"_s, u"18,889"_s, u"13,222"_s, u"37"_s, u"20"_s, u"2"_s,
                                        u"6"_s, u"5000"_s, u"2500"_s}));
@@ -323,7 +324,7 @@ private slots:
 
     void adviceOutsideTheList()
     {
-        const RowResult r = computeRow(rowOf({{druh_bioodpadu, u"Listí"_s}}));
+        const RowResult r = computeRow(rowOf({{druh_bioodpadu, u"Listí"_s}}), u',');
         QVERIFY(!r.advice);
         QCOMPARE(r.problems.size(), 1);
         QCOMPARE(r.problems[0].column, u"druh_bioodpadu"_s);
@@ -332,10 +333,58 @@ private slots:
     void theWindowsValuesStayAsTheyWere()
     {
         kel::brko::moduleValues = {};
-        const SeparatorScope scope(u',');
-        computeRow(rowOf({{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s}}));
+        computeRow(rowOf({{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s}}), u',');
         QCOMPARE(kel::brko::moduleValues.brkoResultLine, kel::brko::initialResultLine);
         QCOMPARE(kel::brko::moduleValues.bioTons, 0.0L);
+    }
+
+    void twoThreadsComputeAsOne()
+    {
+        // Each thread computes its own municipality under its own decimal
+        // separator, over and over, while the process's separator is a
+        // third one: every row must still give its own lines and figures.
+        kel::setDecimalSeparator(u'#');
+        struct Case {
+            Cells cells;
+            QChar separator;
+            QStringList lines;
+            QString bio;
+        };
+        const std::array<Case, 2> cases{{
+            {{{obec, u"Ves"_s}, {obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s},
+              {zahrady_ha, u"1,5"_s}, {zahrady_t_ha, u"8"_s}, {nadoba_t, u"BRKO"_s}},
+             u',',
+             {u"Ves: Množství BRKO je 18,889tun, což je 37m3."_s, u"Ves: Množství BRO je: 12 tun."_s,
+              u"Ves: Počet sběrných nádob za dané období bude: 11"_s},
+             u"18,889"_s},
+            {{{obec, u"Město"_s}, {obyvatel, u"12345"_s}, {obyvatel_c, u"10000"_s}, {obyvatel_p, u"2345"_s},
+              {zahrady_ha, u"2.5"_s}, {zahrady_t_ha, u"10"_s}, {nadoba_t, u"BRO"_s}},
+             u'.',
+             {u"Město: Množství BRKO je 270.017tun, což je 540m3."_s, u"Město: Množství BRO je: 25 tun."_s,
+              u"Město: Počet sběrných nádob za dané období bude: 14"_s},
+             u"270.017"_s},
+        }};
+        constexpr int rounds = 2000;
+        std::array<int, 2> wrong{};
+        std::array<std::thread, 2> threads;
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            threads[i] = std::thread([&, i] {
+                const Case &c = cases[i];
+                const RowEngine engine(c.separator);
+                const InputRow row = rowOf(c.cells);
+                for (int r = 0; r < rounds; ++r) {
+                    const RowResult result = engine.compute(row);
+                    if (result.lines != c.lines || !result.problems.isEmpty()
+                        || kel::floatToStr(*result.figures[brkoBioT], c.separator) != c.bio)
+                        ++wrong[i];
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        kel::setDecimalSeparator(u',');
+        QCOMPARE(wrong, (std::array<int, 2>{0, 0}));
+        // And the windows' own values were never touched.
+        QCOMPARE(kel::brko::moduleValues.brkoResultLine, kel::brko::initialResultLine);
     }
 
     void headerRules()
@@ -388,12 +437,11 @@ private slots:
         QCOMPARE(totals.size(), 2);
         QCOMPARE(totals[0].scenario, u"výchozí"_s);
         QCOMPARE(totals[1].scenario, u"varianta A"_s);
-        const SeparatorScope scope(u',');
         // 18,889 + 18,889 + 0,024 and 270,017 alone.
-        QCOMPARE(numberText(totals[0].sum(brkoBioT), u','), u"37,802"_s);
+        QCOMPARE(floatToStr(totals[0].sum(brkoBioT), u','), u"37,802"_s);
         QCOMPARE(totals[0].counts[brkoBioT], 3);
-        QCOMPARE(numberText(totals[1].sum(brkoBioT), u','), u"270,017"_s);
-        QCOMPARE(numberText(*differenceToDefault(totals[1], totals, brkoBioT), u','), u"232,215"_s);
+        QCOMPARE(floatToStr(totals[1].sum(brkoBioT), u','), u"270,017"_s);
+        QCOMPARE(floatToStr(*differenceToDefault(totals[1], totals, brkoBioT), u','), u"232,215"_s);
         QVERIFY(!differenceToDefault(totals[1], totals, broCelkemT));
     }
 

@@ -1,18 +1,21 @@
 // The batch's files: CSV in its encodings, separators and quoting; XLSX
 // as spreadsheets write it; bad files refused with the file and the place;
 // results and template written atomically.
-#include "batch/csvinput.h"
-#include "batch/inputerror.h"
-#include "batch/output.h"
-#include "batch/run.h"
-#include "batch/xlsxinput.h"
-#include "batch/zip.h"
+#include "batch/io/csvinput.h"
+#include "batch/engine/inputerror.h"
+#include "batch/io/output.h"
+#include "batch/io/tables.h"
+#include "common/win1250.h"
+#include "batch/engine/run.h"
+#include "batch/io/xlsxinput.h"
+#include "batch/io/zip.h"
 #include "modelsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kel::batch;
+using kel::floatToStr;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -296,7 +299,7 @@ private slots:
             QCOMPARE(lines.size(), 3);
             QVERIFY(lines[0].endsWith('\r') && lines[1].endsWith('\r') && lines[2].isEmpty());
             const QString row = e == CsvEncoding::Utf8 ? QString::fromUtf8(lines[1])
-                                                       : *fromWindows1250(lines[1]);
+                                                       : *kel::fromWindows1250(lines[1]);
             QVERIFY2(row.startsWith(u";\"Ves \"\"A\"\"\";;;;;1,5;"_s), qPrintable(row));
             QVERIFY2(row.contains(u";12;"_s), qPrintable(row)); // the BRO total with the decimal comma
             QVERIFY2(row.contains(u";3x;5 - 7l (uzavřené);v domácnosti;speciální vozidlo nebo výměnný způsob;"
@@ -340,6 +343,14 @@ private slots:
         const QString method = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet4.xml"_s));
         QVERIFY(method.contains(u"<v>0.189</v>"_s));
         QVERIFY(method.contains(u"<v>0.35</v>"_s));
+        // The method window's words and units, a range's upper end under
+        // its own heading and the unit after it.
+        QVERIFY(method.contains(u"<t>Produkce odpadu skupiny C v 1. období</t></is></c><c><v>2.5</v></c><c/>"
+                                "<c t=\"inlineStr\"><is><t>kg/obyv./týden</t>"_s));
+        QVERIFY(method.contains(u"<t>Horní mez</t></is></c><c t=\"inlineStr\"><is><t>Jednotka</t>"_s));
+        QVERIFY(method.contains(u"<t>Zahrady</t></is></c><c><v>8</v></c><c><v>15</v></c>"
+                                "<c t=\"inlineStr\"><is><t>t/ha/rok</t>"_s));
+        QVERIFY(!method.contains(u"výnosnost"_s, Qt::CaseInsensitive));
 
         // And the results sheet reads as a table again.
         XlsxSource back(out, Convention::DecimalComma);

@@ -1,8 +1,9 @@
 // The batch window: a region opened, its problems shown and fixed in
 // place, the edits saved and undone, the results and the report equal to
 // the engine's.
-#include "batch/run.h"
-#include "batch/zip.h"
+#include "batch/engine/run.h"
+#include "batch/io/output.h"
+#include "batch/io/zip.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/chart.h"
 #include "batch/window/filechooser.h"
@@ -36,6 +37,7 @@
 
 using namespace kel;
 using namespace kel::batch;
+using kel::floatToStr;
 
 namespace {
 
@@ -217,10 +219,7 @@ private slots:
         // The recomputed row is what the engine gives for the same texts.
         InputRow fixed = m.table()->rows[std::size_t(r28)].input;
         QCOMPARE(fixed.cell(zahrady_ha), QStringLiteral("12,5"));
-        const RowResult expected = [&] {
-            const SeparatorScope scope(u',');
-            return computeRow(fixed);
-        }();
+        const RowResult expected = computeRow(fixed, u',');
         QCOMPARE(m.table()->rows[std::size_t(r28)].result.lines, expected.lines);
         QVERIFY(m.table()->rows[std::size_t(r28)].result.figures[broCelkemT] == expected.figures[broCelkemT]);
 
@@ -247,7 +246,6 @@ private slots:
     void resultsAreTheEngines()
     {
         // The engine alone on the same file.
-        setDecimalSeparator(u',');
         std::vector<RowResult> engineRows;
         auto source = openTable(region);
         const RunReport report = runBatch(*source, region, {}, {},
@@ -279,9 +277,9 @@ private slots:
         QTableWidget *summary = w.summary();
         QCOMPARE(summary->horizontalHeaderItem(0)->text(), QStringLiteral("výchozí"));
         QCOMPARE(summary->horizontalHeaderItem(2)->text(), QStringLiteral("rozdíl varianta A proti „výchozí“"));
-        QCOMPARE(summary->item(1 + broCelkemT, 0)->text(), numberText(report.totals[0].sum(broCelkemT), u','));
+        QCOMPARE(summary->item(1 + broCelkemT, 0)->text(), floatToStr(report.totals[0].sum(broCelkemT), u','));
         QCOMPARE(summary->item(1 + broCelkemT, 2)->text(),
-                 numberText(report.totals[1].sum(broCelkemT) - report.totals[0].sum(broCelkemT), u','));
+                 floatToStr(report.totals[1].sum(broCelkemT) - report.totals[0].sum(broCelkemT), u','));
     }
 
     void exportsAreTheEnginesFiles_data()
@@ -295,7 +293,6 @@ private slots:
         QFETCH(QString, name);
         const QString mine = dir_.filePath(QStringLiteral("okno-") + name);
         const QString engines = dir_.filePath(QStringLiteral("davka-") + name);
-        setDecimalSeparator(u',');
         {
             auto writer = resultsFor(engines);
             auto source = openTable(region);
@@ -334,7 +331,6 @@ private slots:
         QFile::remove(path);
         if (name.endsWith(u"xlsx")) {
             // The region as a workbook, written by the window's own save.
-            setDecimalSeparator(u',');
             auto t = loadTable(region);
             t->origin.format = TableOrigin::Xlsx;
             saveTable(*t, path);
@@ -477,6 +473,49 @@ private slots:
         QVERIFY(turns > 0);
     }
 
+    void aLoadThatEndsWithoutATableKeepsTheTablesNumbers_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("failed") << false;
+    }
+    void aLoadThatEndsWithoutATableKeepsTheTablesNumbers()
+    {
+        // The region has ";" and the decimal comma; the other table has ","
+        // and so the decimal point. Its load ends without a table: the
+        // region stays, and a comma figure typed into it still reads.
+        QFETCH(bool, cancel);
+        const QString other = dir_.filePath(QStringLiteral("tecky.csv"));
+        {
+            QFile out(other);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            // Failing: a header without "obec", found only by the worker.
+            out.write(cancel ? "obec,zahrady_ha,zahrady_t_ha\n" : "kod_obce,zahrady_ha,zahrady_t_ha\n");
+            for (int i = 0; i < 100000; ++i)
+                out.write("Obec " + QByteArray::number(i) + ",2.5,8\n");
+        }
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        test::BoxRecorder boxes;
+        QSignalSpy loaded(&w, &BatchWindow::tableLoaded);
+        w.openTable(other);
+        if (cancel)
+            QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+        QCOMPARE(boxes.messages().size(), cancel ? 0 : 1);
+
+        BatchTableModel &m = *w.model();
+        QCOMPARE(m.rowCount(), 480);
+        const int r28 = rowOfNumber(m, 28);
+        typeIntoCell(w.tableView(), m.index(r28, fileColumn(m, QStringLiteral("zahrady_ha"))), QStringLiteral("2,5"));
+        QCOMPARE(cellText(m, r28, m.statusColumn()), QStringLiteral("v pořádku"));
+        QVERIFY(m.table()->rows[std::size_t(r28)].result.figures[broCelkemT]);
+        for (const Problem &p : m.problems())
+            QVERIFY2(!p.message.contains(QStringLiteral("'2,5'")), qPrintable(p.message));
+    }
+
     void chartSavesPngAndSvg()
     {
         BatchWindow w;
@@ -503,7 +542,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("<pattern id=\"h1\"")));
         QVERIFY(text.contains(QStringLiteral(">varianta A</text>")));
         QVERIFY(text.contains(QStringLiteral(">BRO [t]</text>")));
-        QVERIFY(text.contains(QStringLiteral(">") + numberText(w.model()->totals()[0].sum(broCelkemT), u',')
+        QVERIFY(text.contains(QStringLiteral(">") + floatToStr(w.model()->totals()[0].sum(broCelkemT), u',')
                               + QStringLiteral("</text>")));
     }
 
@@ -544,7 +583,7 @@ private slots:
             QString joined = found.join(u' ');
             for (int f = 0; f < figureCount; ++f)
                 if (const auto &v = r.result.figures[std::size_t(f)]) {
-                    const QString t = u' ' + numberText(*v, u',');
+                    const QString t = u' ' + floatToStr(*v, u',');
                     QVERIFY2(joined.contains(t), qPrintable(key + t));
                 }
         }

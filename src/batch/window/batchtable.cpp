@@ -1,17 +1,10 @@
 #include "batch/window/batchtable.h"
 
-#include "batch/inputerror.h"
-#include "batch/output.h"
-#include "batch/xlsxinput.h"
-#include "batch/zip.h"
-#include "common/fpuguard.h"
-#include "common/win1250.h"
+#include "batch/engine/run.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
-#include <QRegularExpression>
 #include <QUndoStack>
 
 namespace kel::batch {
@@ -57,228 +50,37 @@ QString columnTitle(int column)
     return titles.at(static_cast<std::size_t>(column));
 }
 
-namespace {
-
-// The engine's warning for a row longer than the header.
-const QString &extraCellsMessage()
-{
-    static const QString text = QStringLiteral("Řádek má víc buněk než záhlaví; ty navíc se nepoužijí.");
-    return text;
-}
-
-bool isXlsx(const QString &path) { return QFileInfo(path).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0; }
-
-struct OpenedSource {
-    std::unique_ptr<TableSource> source;
-    TableOrigin origin;
-};
-
-OpenedSource openSource(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ neexistuje."));
-    OpenedSource o;
-    o.origin.path = path;
-    if (isXlsx(path)) {
-        o.origin.format = TableOrigin::Xlsx;
-        o.origin.convention = Convention::DecimalComma;
-        o.source = std::make_unique<XlsxSource>(path, o.origin.convention);
-    } else {
-        auto csv = std::make_unique<CsvSource>(path);
-        o.origin.format = TableOrigin::Csv;
-        o.origin.encoding = csv->encoding();
-        o.origin.csvSeparator = csv->separator();
-        o.origin.convention = csv->convention();
-        o.source = std::move(csv);
-    }
-    return o;
-}
-
-} // namespace
-
-QChar separatorFor(const QString &path) { return separatorOf(openSource(path).origin.convention); }
-
 std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<bool(qint64, double)> &progress)
 {
-    OpenedSource opened = openSource(path);
-    TableSource &source = *opened.source;
     auto table = std::make_unique<LoadedTable>();
-    table->origin = opened.origin;
-    QStringList record;
-    qint64 number = 0;
-    if (!source.next(record, number))
-        throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ je prázdný: chybí záhlaví."));
-    // The engine's own reading of the header: the same columns, the same
-    // refusals and warnings.
-    const Batch batch(record, separatorOf(opened.origin.convention), path);
-    table->header = record;
-    table->headerProblems = batch.headerProblems();
-    const qsizetype headerWidth = record.size();
-    qint64 rows = 0;
-    while (source.next(record, number)) {
-        if (Batch::isBlank(record))
-            continue;
+    const std::unique_ptr<TableSource> source = openTable(path, std::nullopt, std::nullopt, &table->origin);
+    const RunReport report = runRows(*source, path, progress, [&table](RunRow &run) {
         TableRow row;
-        row.input = batch.rowFrom(record, number);
-        row.result = computeRow(row.input);
-        bool extra = false;
-        for (qsizetype i = headerWidth; i < record.size(); ++i)
-            extra = extra || !record[i].isEmpty();
-        if (extra)
-            row.result.problems.append({Problem::Warning, number, QString(), QString(), extraCellsMessage()});
-        row.ownProblems = row.result.problems.size();
-        row.record = std::move(record);
-        record = QStringList();
+        row.record = std::move(run.record);
+        row.input = std::move(run.input);
+        row.result = std::move(run.result);
+        // The table's own problems are the model's to account for again;
+        // the row keeps its own and the warning of extra cells.
+        QList<Problem> &problems = row.result.problems;
+        if (run.extraCells)
+            problems.remove(run.ownProblems, problems.size() - run.ownProblems - 1);
+        else
+            problems.resize(run.ownProblems);
+        row.ownProblems = problems.size();
+        row.result.duplicate = false;
         table->rows.push_back(std::move(row));
-        ++rows;
-        // Asked now and then: how far through the file costs a look at it.
-        if (progress && rows % 256 == 0 && !progress(rows, source.progress()))
-            return nullptr;
-    }
-    if (progress && !progress(rows, 1.0))
+    });
+    if (report.cancelled)
         return nullptr;
+    table->header = report.header;
+    table->headerProblems = report.headerProblems;
     return table;
 }
 
-namespace {
-
-QString csvField(const QString &text, QChar separator)
-{
-    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString xmlEscaped(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u == u'&')
-            out += QStringLiteral("&amp;");
-        else if (u == u'<')
-            out += QStringLiteral("&lt;");
-        else if (u == u'>')
-            out += QStringLiteral("&gt;");
-        else if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
-            out += QStringLiteral("_x%1_").arg(uint(u), 4, 16, QChar(u'0'));
-        else
-            out += ch;
-    }
-    return out;
-}
-
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters;
-}
-
-QByteArray csvBytes(const LoadedTable &table)
-{
-    const QChar sep = table.origin.csvSeparator;
-    const bool utf8 = table.origin.encoding == CsvEncoding::Utf8;
-    QByteArray bytes = utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
-    QString line;
-    const auto put = [&](const QStringList &fields) {
-        line.clear();
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i)
-                line += sep;
-            line += csvField(fields[i], sep);
-        }
-        line += QStringLiteral("\r\n");
-        bytes += utf8 ? line.toUtf8() : toWindows1250(keepWindows1250(line));
-    };
-    put(table.header);
-    for (const TableRow &r : table.rows)
-        put(r.record);
-    return bytes;
-}
-
-QByteArray xlsxBytes(const LoadedTable &table)
-{
-    // A cell that reads as a number in the table's convention goes back as
-    // a number cell, so a spreadsheet sees the figure it showed before.
-    const QChar decimal = separatorOf(table.origin.convention);
-    const QRegularExpression numberForm(QStringLiteral("^-?[0-9]+(") + QRegularExpression::escape(QString(decimal))
-                                        + QStringLiteral("[0-9]+)?$"));
-    ZipWriter zip;
-    zip.begin(QStringLiteral("xl/worksheets/sheet1.xml"));
-    zip.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                "<sheetData>"));
-    int rowNumber = 0;
-    const auto put = [&](const QStringList &cells) {
-        ++rowNumber;
-        QString xml = QStringLiteral("<row r=\"%1\">").arg(rowNumber);
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            const QString &c = cells[i];
-            if (c.isEmpty())
-                continue;
-            const QString ref = columnLetters(int(i)) + QString::number(rowNumber);
-            if (rowNumber > 1 && numberForm.match(c).hasMatch()) {
-                QString v = c;
-                v.replace(decimal, u'.');
-                xml += QStringLiteral("<c r=\"") + ref + QStringLiteral("\"><v>") + v + QStringLiteral("</v></c>");
-            } else {
-                xml += QStringLiteral("<c r=\"") + ref
-                       + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + xmlEscaped(c)
-                       + QStringLiteral("</t></is></c>");
-            }
-        }
-        xml += QStringLiteral("</row>");
-        zip.write(xml.toUtf8());
-    };
-    put(table.header);
-    for (const TableRow &r : table.rows)
-        put(r.record);
-    zip.write(QByteArrayLiteral("</sheetData></worksheet>"));
-    zip.end();
-    const auto part = [&zip](const char *name, const char *xml) {
-        zip.begin(QString::fromLatin1(name));
-        zip.write(QByteArray(xml));
-        zip.end();
-    };
-    part("[Content_Types].xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-         "<Override PartName=\"/xl/workbook.xml\" "
-         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
-    part("_rels/.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" "
-         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-         "Target=\"xl/workbook.xml\"/></Relationships>");
-    part("xl/workbook.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-         "<sheets><sheet name=\"Obce\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    part("xl/_rels/workbook.xml.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" "
-         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-         "Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    return zip.finish();
-}
-
-} // namespace
-
 void saveTable(const LoadedTable &table, const QString &path)
 {
-    writeFileAtomically(path, table.origin.format == TableOrigin::Xlsx ? xlsxBytes(table) : csvBytes(table));
+    kel::batch::saveTable(path, table.origin, table.header, qsizetype(table.rows.size()),
+                          [&table](qsizetype i) -> const QStringList & { return table.rows[std::size_t(i)].record; });
 }
 
 // --- the model -------------------------------------------------------------
@@ -313,7 +115,9 @@ void BatchTableModel::setTable(std::unique_ptr<LoadedTable> table)
     knownColumn_.clear();
     fileColumnOf_.clear();
     rowOfNumber_.clear();
+    extraCells_.reset();
     if (table_) {
+        extraCells_.emplace(table_->header, table_->origin.path);
         for (qsizetype i = 0; i < table_->header.size(); ++i) {
             const QString id = table_->header[i].trimmed();
             knownColumn_.push_back(columnOf(id));
@@ -347,38 +151,16 @@ void BatchTableModel::account()
     if (!table_)
         return;
     problems_ = table_->headerProblems;
-    // Scenarios in the order they first appear, the default one first.
-    std::vector<ScenarioTotals> totals{{defaultScenario}};
-    QHash<QString, int> scenarioIndex{{defaultScenario, 0}};
-    std::vector<QSet<QString>> codesSeen(1);
+    Accounting accounting;
     for (TableRow &row : table_->rows) {
         RowResult &result = row.result;
         result.problems.resize(row.ownProblems);
         result.duplicate = false;
-        const QString scenario = row.input.scenario();
-        int index = scenarioIndex.value(scenario, -1);
-        if (index < 0) {
-            index = int(totals.size());
-            scenarioIndex.insert(scenario, index);
-            totals.push_back({scenario});
-            codesSeen.emplace_back();
-        }
-        const QString &code = row.input.cell(kod_obce);
-        if (checkCodeFormat(row.input, result)) {
-            if (codesSeen[std::size_t(index)].contains(code))
-                markRepeated(row.input, scenario, result);
-            else
-                codesSeen[std::size_t(index)].insert(code);
-        }
-        if (result.hasErrors())
-            ++rowsWithErrors_;
-        if (!result.duplicate)
-            addToTotals(totals[std::size_t(index)], result);
+        accounting.add(row.input, result);
         problems_ += result.problems;
     }
-    for (const ScenarioTotals &t : totals)
-        if (t.rows > 0 || t.scenario == defaultScenario)
-            totals_.append(t);
+    totals_ = accounting.totals();
+    rowsWithErrors_ = accounting.rowsWithErrors();
 }
 
 int BatchTableModel::rowCount(const QModelIndex &parent) const
@@ -468,7 +250,7 @@ QVariant BatchTableModel::data(const QModelIndex &index, int role) const
     if (column < files + figureCount) {
         const auto &value = row.result.figures[std::size_t(column - files)];
         if (role == Qt::DisplayRole && value)
-            return numberText(*value, u',');
+            return floatToStr(*value, u',');
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -540,12 +322,11 @@ void BatchTableModel::applyCell(int r, int fileColumn, const QString &text)
     if (column >= 0) {
         row.input.cells[std::size_t(column)] = text;
         // The row's own check of extra cells stays as the file gave it.
-        QList<Problem> extra;
-        for (qsizetype i = 0; i < row.ownProblems; ++i)
-            if (row.result.problems[i].message == extraCellsMessage())
-                extra.append(row.result.problems[i]);
-        row.result = computeRow(row.input);
-        row.result.problems += extra;
+        const std::optional<Problem> extra = extraCells_ ? extraCells_->extraCells(row.record, row.input.number)
+                                                         : std::nullopt;
+        row.result = RowEngine(separatorOf(table_->origin.convention)).compute(row.input);
+        if (extra)
+            row.result.problems += *extra;
         row.ownProblems = row.result.problems.size();
         account();
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/csvinput.h"
-#include "batch/engine.h"
+#include "batch/engine/engine.h"
+#include "batch/io/tables.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,16 +27,6 @@ struct TableRow {
     qsizetype ownProblems = 0;
 };
 
-// The file a table came from and how to write it back the same way.
-struct TableOrigin {
-    enum Format { Csv, Xlsx };
-    QString path;
-    Format format = Csv;
-    CsvEncoding encoding = CsvEncoding::Utf8;
-    QChar csvSeparator = u';';
-    Convention convention = Convention::DecimalComma;
-};
-
 // A table read whole and computed: what the window shows and edits.
 struct LoadedTable {
     TableOrigin origin;
@@ -45,16 +35,13 @@ struct LoadedTable {
     std::vector<TableRow> rows;
 };
 
-// Reads and computes a table the way the engine does, row by row. progress
-// gets the rows done and the fraction of the file; returning false stops
-// the load, and the result is then empty. The decimal separator in force
-// must be the table's (see separatorFor); it is not changed here, so this
-// may run on a worker thread while the window formats figures. Throws
-// InputError.
+// Reads and computes a table through the batch run, under the table's own
+// decimal convention; nothing it uses is shared, so it may run on a worker
+// thread while the window goes on. progress gets the rows done and the
+// fraction of the file; returning false stops the load, and the result is
+// then empty. Throws InputError.
 std::unique_ptr<LoadedTable> loadTable(const QString &path,
                                        const std::function<bool(qint64 rows, double fraction)> &progress = {});
-// The decimal separator of a table's file, from its header alone.
-QChar separatorFor(const QString &path);
 
 // Writes the table back in its own format, separator, encoding and decimal
 // convention, atomically. Throws InputError.
@@ -117,6 +104,8 @@ private:
 
     std::unique_ptr<LoadedTable> table_;
     std::vector<int> knownColumn_; // file column -> engine column or -1
+    // The header's reading, for the check of extra cells after an edit.
+    std::optional<TableHeader> extraCells_;
     QHash<QString, int> fileColumnOf_;
     QHash<qint64, int> rowOfNumber_;
     QList<Problem> problems_;

@@ -1,14 +1,14 @@
 #include "batch/window/batchwindow.h"
 
-#include "batch/inputerror.h"
-#include "batch/output.h"
+#include "batch/engine/inputerror.h"
+#include "batch/io/output.h"
 #include "batch/window/chart.h"
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
 #include "common/fpuguard.h"
-#include "common/numbers.h"
-#include "shell/methodwindow.h"
+#include "method/methoddocument.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/methodview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,7 +202,8 @@ void BatchWindow::buildMenus()
     connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Nápověda"));
-    add(help, methodWindowTitle, QKeySequence(Qt::Key_F1), [] { showMethodWindow(); });
+    // The figures in the window's own decimal comma, as its tables show them.
+    add(help, methodWindowTitle, QKeySequence(Qt::Key_F1), [] { showMethodDocument(methodDocument(u','), QString()); });
 }
 
 QAction *BatchWindow::action(const QString &text) const
@@ -251,18 +252,9 @@ void BatchWindow::openTable(const QString &path)
 {
     if (worker_ || !mayDropEdits())
         return;
-    QChar separator;
-    try {
-        separator = separatorFor(path);
-    } catch (const InputError &e) {
-        showMessage(e.message());
-        emit tableLoaded(false);
-        return;
-    }
-    // Every figure is read and written under the table's separator; it is
-    // set here, on the window's thread, and nothing changes it while the
-    // worker computes.
-    setDecimalSeparator(separator);
+    // The table's figures are read under its own convention, which the
+    // loaded table carries: nothing of the process changes, so a load that
+    // fails or is cancelled leaves the table in view as it was.
     cancelAsked_ = false;
     permille_ = 0;
     rowsRead_ = 0;
@@ -389,9 +381,9 @@ void BatchWindow::refreshSummary()
             QString text;
             if (diff) {
                 if (const auto d = differenceToDefault(t, totals, f))
-                    text = numberText(*d, u',');
+                    text = floatToStr(*d, u',');
             } else if (t.has(f)) {
-                text = numberText(t.sum(f), u',');
+                text = floatToStr(t.sum(f), u',');
             }
             auto *item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

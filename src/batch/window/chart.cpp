@@ -1,10 +1,12 @@
 #include "batch/window/chart.h"
 
-#include "batch/inputerror.h"
-#include "batch/output.h"
+#include "batch/engine/inputerror.h"
+#include "batch/io/output.h"
+#include "batch/io/xml.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/filechooser.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/pagefont.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -71,16 +73,6 @@ struct Scene {
     std::vector<QLineF> lines;
 };
 
-QFont chartFont(qreal points, bool bold)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 Scene layout(const ChartData &chart, const QRectF &area)
 {
     Scene s;
@@ -136,7 +128,7 @@ Scene layout(const ChartData &chart, const QRectF &area)
             const QRectF bar(plot.left() + slot * (qreal(i) + 0.15), plot.bottom() - h, slot * 0.7, h);
             s.bars.push_back({bar, int(i)});
             s.texts.push_back({QRectF(label.left() - slot * 0.1, bar.top() - small * 1.7, slot * 1.2, small * 1.6),
-                               numberText(*v, u','), int(Qt::AlignHCenter | Qt::AlignBottom), false, small * 0.85});
+                               floatToStr(*v, u','), int(Qt::AlignHCenter | Qt::AlignBottom), false, small * 0.85});
         }
     }
     return s;
@@ -213,7 +205,7 @@ void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart)
     for (const QLineF &l : s.lines)
         painter.drawLine(l);
     for (const Scene::Text &t : s.texts) {
-        QFont f = chartFont(10, t.bold);
+        QFont f = pageFont(10, t.bold);
         f.setPixelSize(std::max(1, int(std::lround(t.points))));
         painter.setFont(f);
         painter.setPen(Qt::black);
@@ -224,13 +216,9 @@ void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart)
 
 namespace {
 
-QString xml(const QString &text)
-{
-    QString out = text;
-    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
-    out.replace(u'"', QStringLiteral("&quot;"));
-    return out;
-}
+// The workbooks' one escaping rule: a name's control characters, which no
+// XML may hold, keep the drawing well formed as well.
+QString xml(const QString &text) { return xmlEscaped(text); }
 
 QString svgPattern(int scenario)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/engine.h"
+#include "batch/engine/engine.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,8 +1,7 @@
 // kelvora-davka-okno: the batch window, and the report for the command line.
-#include "batch/inputerror.h"
+#include "batch/engine/inputerror.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
-#include "common/numbers.h"
 #include "toolkit/application.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@ namespace {
 int writeReport(const QString &input, const QString &output)
 {
     try {
-        kel::setDecimalSeparator(separatorFor(input));
         BatchTableModel model;
         model.setTable(loadTable(input));
         saveReportPdf(output, {&model, QFileInfo(input).completeBaseName(), QDateTime::currentDateTime()});

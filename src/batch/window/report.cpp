@@ -1,10 +1,11 @@
 #include "batch/window/report.h"
 
-#include "batch/inputerror.h"
-#include "batch/output.h"
+#include "batch/engine/inputerror.h"
+#include "batch/io/output.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/chart.h"
-#include "shell/methodwindow.h"
+#include "method/methoddocument.h"
+#include "toolkit/pagefont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -21,16 +22,6 @@
 namespace kel::batch {
 
 namespace {
-
-QFont reportFont(qreal points, bool bold = false)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 constexpr qreal marginMm = 15;
 
@@ -132,10 +123,10 @@ private:
                 pages_.push_back({Page::Rows, QPageLayout::Landscape, r, std::min(r + rowsPerPage_, rows), g});
         // The problems, each wrapped to the page's width.
         const QRectF port = pageArea(QPageLayout::Portrait);
-        const QFont pf = reportFont(8.5);
+        const QFont pf = pageFont(8.5);
         const QFontMetricsF fm(pf, &device_);
         problemHeights_.clear();
-        const qreal top = lineHeight(reportFont(13, true)) * 1.5;
+        const qreal top = lineHeight(pageFont(13, true)) * 1.5;
         qreal y = top;
         int first = 0;
         const QList<Problem> &problems = t.problems();
@@ -155,20 +146,20 @@ private:
         if (problems.isEmpty() || first < problems.size())
             pages_.push_back({Page::Problems, QPageLayout::Portrait, first, int(problems.size())});
         // The method, as F1 shows it.
-        method_.setDefaultFont(reportFont(9));
-        method_.setHtml(methodDocument());
+        method_.setDefaultFont(pageFont(9));
+        method_.setHtml(methodDocument(u','));
         method_.documentLayout()->setPaintDevice(&device_);
         method_.setPageSize(port.size());
         for (int p = 0; p < method_.pageCount(); ++p)
             pages_.push_back({Page::Method, QPageLayout::Portrait, p, p + 1});
     }
 
-    QFont tableFont() const { return reportFont(7.5); }
+    QFont tableFont() const { return pageFont(7.5); }
     qreal headerHeight() const { return lineHeight(tableFont()) * 2.4; }
 
     void heading(const QRectF &area, const QString &text, qreal &y)
     {
-        const QFont f = reportFont(13, true);
+        const QFont f = pageFont(13, true);
         painter_.setFont(f);
         painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(f)), Qt::AlignLeft | Qt::AlignVCenter, text);
         y += lineHeight(f) * 1.5;
@@ -214,12 +205,12 @@ private:
     {
         const BatchTableModel &t = *in_.table;
         qreal y = area.height() * 0.25;
-        const QFont big = reportFont(22, true);
+        const QFont big = pageFont(22, true);
         painter_.setFont(big);
         painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(big) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
                           QStringLiteral("Kelvora – hromadný výpočet"));
         y += lineHeight(big) * 2;
-        const QFont mid = reportFont(16);
+        const QFont mid = pageFont(16);
         painter_.setFont(mid);
         painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(mid) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
                           in_.title);
@@ -228,7 +219,7 @@ private:
         for (const TableRow &r : t.table()->rows)
             places.insert(r.input.cell(kod_obce).isEmpty() ? QStringLiteral("#") + r.input.cell(obec)
                                                            : r.input.cell(kod_obce));
-        const QFont f = reportFont(12);
+        const QFont f = pageFont(12);
         painter_.setFont(f);
         const QStringList lines{
             QStringLiteral("Datum: ") + in_.madeAt.toString(QStringLiteral("d. M. yyyy H:mm")),
@@ -249,8 +240,8 @@ private:
         const QList<ScenarioTotals> &totals = in_.table->totals();
         qreal y = 0;
         heading(area, QStringLiteral("Souhrn po scénářích"), y);
-        const QFont f = reportFont(8);
-        const QFont b = reportFont(8, true);
+        const QFont f = pageFont(8);
+        const QFont b = pageFont(8, true);
         const qreal lh = lineHeight(f);
         const qreal labelW = area.width() * 0.36;
         const qreal colW = (area.width() - labelW) / std::max(1, last - first);
@@ -267,7 +258,7 @@ private:
             for (int s = first; s < last; ++s)
                 if (totals[s].has(fig))
                     painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh), Qt::AlignRight | Qt::AlignVCenter,
-                                      numberText(totals[s].sum(fig), u','));
+                                      floatToStr(totals[s].sum(fig), u','));
             y += lh;
             painter_.drawText(QRectF(mm(4), y, labelW, lh), Qt::AlignLeft | Qt::AlignVCenter,
                               QStringLiteral("rozdíl proti „výchozí“"));
@@ -277,7 +268,7 @@ private:
                 const auto d = differenceToDefault(totals[s], totals, fig);
                 if (d)
                     painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh),
-                                      Qt::AlignRight | Qt::AlignVCenter, numberText(*d, u','));
+                                      Qt::AlignRight | Qt::AlignVCenter, floatToStr(*d, u','));
             }
             y += lh;
             painter_.setPen(QPen(Qt::gray, 0));
@@ -297,7 +288,7 @@ private:
         for (const RowColumn &c : cols)
             x.push_back(x.back() + c.weight / total * area.width());
         const QFont f = tableFont();
-        const QFont b = reportFont(7.5, true);
+        const QFont b = pageFont(7.5, true);
         const qreal lh = lineHeight(f);
         const qreal pad = mm(0.6);
         // The header, repeated on every page of the table.
@@ -315,7 +306,7 @@ private:
                               row.input.scenario()};
             for (int fig = firstFigure[group]; fig < firstFigure[group + 1]; ++fig) {
                 const auto &v = row.result.figures[std::size_t(fig)];
-                cells << (v ? numberText(*v, u',') : QString());
+                cells << (v ? floatToStr(*v, u',') : QString());
             }
             if (group == rowGroups - 1)
                 cells << statusText(row.result);
@@ -341,7 +332,7 @@ private:
         const BatchTableModel &t = *in_.table;
         qreal y = 0;
         heading(area, QStringLiteral("Chyby a varování"), y);
-        const QFont f = reportFont(8.5);
+        const QFont f = pageFont(8.5);
         painter_.setFont(f);
         if (t.problems().isEmpty()) {
             painter_.drawText(QRectF(0, y, area.width(), lineHeight(f)), Qt::AlignLeft,
@@ -358,7 +349,7 @@ private:
 
     void footer(const QRectF &area, int number)
     {
-        const QFont f = reportFont(8);
+        const QFont f = pageFont(8);
         painter_.setFont(f);
         painter_.setPen(Qt::black);
         painter_.drawText(QRectF(0, area.bottom() + mm(3), area.width(), mm(5)), Qt::AlignHCenter | Qt::AlignVCenter,

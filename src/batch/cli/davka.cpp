@@ -1,9 +1,11 @@
 // kelvora-davka: a table of municipalities and scenarios computed through
 // Kelvora's models, from the command line.
-#include "batch/headless.h"
-#include "batch/inputerror.h"
-#include "batch/run.h"
-#include "batch/terminal.h"
+#include "batch/cli/headless.h"
+#include "batch/engine/inputerror.h"
+#include "batch/engine/run.h"
+#include "batch/io/output.h"
+#include "batch/io/tables.h"
+#include "batch/cli/terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>

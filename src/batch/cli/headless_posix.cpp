@@ -1,4 +1,4 @@
-#include "batch/headless.h"
+#include "batch/cli/headless.h"
 
 namespace kel::batch {
 

@@ -1,7 +1,7 @@
-#include "batch/engine.h"
+#include "batch/engine/engine.h"
 
 #include "advisor/advice.h"
-#include "batch/inputerror.h"
+#include "batch/engine/inputerror.h"
 #include "brko/brko_model.h"
 #include "bro/bro_model.h"
 #include "common/arith.h"
@@ -11,6 +11,8 @@
 #include "economy/economy_model.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
 namespace kel::batch {
 
@@ -28,24 +30,15 @@ bool RowResult::hasErrors() const
     return false;
 }
 
-SeparatorScope::SeparatorScope(QChar separator) : saved_(decimalSeparator()) { setDecimalSeparator(separator); }
-SeparatorScope::~SeparatorScope() { setDecimalSeparator(saved_); }
-
-QString numberText(Extended value, QChar separator)
-{
-    QString text = floatToStr(value);
-    const QChar current = decimalSeparator();
-    if (current != separator)
-        text.replace(current, separator);
-    return text;
-}
-
 namespace {
 
 // One row on its way through the modules, in the windows' order.
 class RowRun {
 public:
-    explicit RowRun(const InputRow &row) : row_(row) {}
+    RowRun(const InputRow &row, QChar separator, const RowEngine::FirstItems &firstItems)
+        : row_(row), separator_(separator), firstItems_(firstItems)
+    {
+    }
 
     RowResult run()
     {
@@ -107,6 +100,16 @@ private:
         }
     }
 
+    bool convertInt(int column, const QString &fieldText, std::int32_t &out)
+    {
+        return convert(column, fieldText, [](const QString &s) { return strToInt(s); }, out);
+    }
+
+    bool convertFloat(int column, const QString &fieldText, Extended &out)
+    {
+        return convert(column, fieldText, [this](const QString &s) { return strToFloat(s, separator_); }, out);
+    }
+
     // A tonnes cell holding "BRKO" or "BRO" stands for the amount that
     // module's line states, as its text.
     std::optional<QString> tonnesText(int column)
@@ -117,14 +120,14 @@ private:
                 error(column, linkMessage(linkBrko, QStringLiteral("BRKO")));
                 return std::nullopt;
             }
-            return floatToStr(*brkoTons_);
+            return floatToStr(*brkoTons_, separator_);
         }
         if (cell == linkBro) {
             if (!figure(broCelkemT)) {
                 error(column, linkMessage(linkBro, QStringLiteral("BRO")));
                 return std::nullopt;
             }
-            return floatToStr(*figure(broCelkemT));
+            return floatToStr(*figure(broCelkemT), separator_);
         }
         return text(column);
     }
@@ -140,7 +143,7 @@ private:
             error(column, linkMessage(linkCount, moduleName));
             return std::nullopt;
         }
-        return floatToStr(*figure(countFigure));
+        return floatToStr(*figure(countFigure), separator_);
     }
 
     static QString linkMessage(const QString &word, const QString &what)
@@ -158,15 +161,15 @@ private:
         // The window's order: the population, then C, P and the population
         // again, then the check; the model reads the population text once
         // more as a decimal number.
-        if (!convert(obyvatel, population, strToInt, value))
+        if (!convertInt(obyvatel, population, value))
             return;
         if (value == 0) {
             error(obyvatel, brko::checkMessage(brko::CheckOutcome::PopulationZero));
             return;
         }
-        if (!convert(obyvatel_c, text(obyvatel_c), strToInt, groupC)
-            || !convert(obyvatel_p, text(obyvatel_p), strToInt, groupP)
-            || !convert(obyvatel, population, strToInt, value))
+        if (!convertInt(obyvatel_c, text(obyvatel_c), groupC)
+            || !convertInt(obyvatel_p, text(obyvatel_p), groupP)
+            || !convertInt(obyvatel, population, value))
             return;
         const brko::CheckOutcome outcome = brko::Check(value, groupC, groupP);
         if (outcome != brko::CheckOutcome::Accepted) {
@@ -174,20 +177,14 @@ private:
             return;
         }
 
-        // The model keeps its figures in the module's values, which belong
-        // to the windows: a row borrows them and gives them back.
-        struct Borrow {
-            brko::ModuleValues saved = brko::moduleValues;
-            Borrow() { brko::moduleValues = brko::ModuleValues{}; }
-            ~Borrow() { brko::moduleValues = saved; }
-        } borrow;
+        // The row's own values: the windows' stay as they were.
+        brko::ModuleValues v;
         try {
-            brko::Compute(groupC, groupP, population);
+            brko::Compute(v, groupC, groupP, population, separator_);
         } catch (const Failure &f) {
             error(obyvatel, errorBoxText(f.text()));
             return;
         }
-        const brko::ModuleValues &v = brko::moduleValues;
         setFigure(brkoCelkemT, v.brkoTotalTons);
         setFigure(brkoKgNaObyvatele, v.kgPerInhabitant);
         setFigure(brkoBioT, v.bioTons);
@@ -210,7 +207,7 @@ private:
             return;
         std::array<Extended, 15> v{};
         for (std::size_t i = 0; i < order.size(); ++i)
-            if (!convert(order[i], text(order[i]), strToFloat, v[i]))
+            if (!convertFloat(order[i], text(order[i]), v[i]))
                 return;
         BroInputs in;
         in.zahrady = v[0];
@@ -231,7 +228,7 @@ private:
         try {
             const double total = toDouble(broTotal(in));
             setFigure(broCelkemT, static_cast<Extended>(total));
-            log(broResultText(total));
+            log(broResultText(total, separator_));
         } catch (const Failure &f) {
             // Only an overflow gets here: name the largest figure.
             std::size_t largest = 0;
@@ -251,16 +248,16 @@ private:
         if (!anyFilled({volumeColumn, pickupsColumn, tonnesColumn}))
             return;
         Extended volume = 0, pickups = 0, tonnes = 0;
-        if (!convert(volumeColumn, text(volumeColumn, initialVolume), strToFloat, volume)
-            || !convert(pickupsColumn, text(pickupsColumn, initialPickups), strToFloat, pickups))
+        if (!convertFloat(volumeColumn, text(volumeColumn, initialVolume), volume)
+            || !convertFloat(pickupsColumn, text(pickupsColumn, initialPickups), pickups))
             return;
         const std::optional<QString> tonnesField = tonnesText(tonnesColumn);
-        if (!tonnesField || !convert(tonnesColumn, *tonnesField, strToFloat, tonnes))
+        if (!tonnesField || !convertFloat(tonnesColumn, *tonnesField, tonnes))
             return;
         try {
             const std::int64_t count = vesselCount(quotient(tonnes, pickups, volume));
             setFigure(countFigure, static_cast<Extended>(count));
-            log(line(count));
+            log(line(count, separator_));
         } catch (const Failure &f) {
             // A zero divisor is the cell that holds it; anything else the
             // amount's.
@@ -269,30 +266,17 @@ private:
         }
     }
 
-    // The lists' first items, as the windows show them at start. Printed
-    // once per separator: every row asks for them.
-    static const QString &firstItem(int list)
-    {
-        static QChar separator;
-        static std::array<QString, 4> items;
-        if (separator != decimalSeparator()) {
-            separator = decimalSeparator();
-            items = {choiceItems(containerVolumesM3).front(), choiceItems(containerPickupsPerYear).front(),
-                     choiceItems(binVolumesLitres).front(), choiceItems(binPickupsPerYear).front()};
-        }
-        return items[static_cast<std::size_t>(list)];
-    }
-
     void containers()
     {
-        vessels(kontejner_m3, kontejner_svozu, kontejner_t, firstItem(0), firstItem(1), containerQuotient,
-                containerCountLine, kontejneryPocet);
+        vessels(kontejner_m3, kontejner_svozu, kontejner_t, firstItems_.containerVolume, firstItems_.containerPickups,
+                containerQuotient, [](std::int64_t n, QChar s) { return containerCountLine(n, s); },
+                kontejneryPocet);
     }
 
     void bins()
     {
-        vessels(nadoba_l, nadoba_svozu, nadoba_t, firstItem(2), firstItem(3), binQuotient, binCountLine,
-                nadobyPocet);
+        vessels(nadoba_l, nadoba_svozu, nadoba_t, firstItems_.binVolume, firstItems_.binPickups, binQuotient,
+                [](std::int64_t n, QChar s) { return binCountLine(n, s); }, nadobyPocet);
     }
 
     void advice()
@@ -321,17 +305,17 @@ private:
             return;
         std::int32_t bins = 0, binPrice = 0, containers = 0, containerPrice = 0;
         const std::optional<QString> binsText = countText(nadoby_ks, nadobyPocet, QStringLiteral("počtu nádob"));
-        if (!binsText || !convert(nadoby_ks, *binsText, strToInt, bins)
-            || !convert(cena_nadoby_kc, text(cena_nadoby_kc), strToInt, binPrice))
+        if (!binsText || !convertInt(nadoby_ks, *binsText, bins)
+            || !convertInt(cena_nadoby_kc, text(cena_nadoby_kc), binPrice))
             return;
         const std::optional<QString> containersText =
             countText(kontejnery_ks, kontejneryPocet, QStringLiteral("počtu kontejnerů"));
-        if (!containersText || !convert(kontejnery_ks, *containersText, strToInt, containers)
-            || !convert(cena_kontejneru_kc, text(cena_kontejneru_kc), strToInt, containerPrice))
+        if (!containersText || !convertInt(kontejnery_ks, *containersText, containers)
+            || !convertInt(cena_kontejneru_kc, text(cena_kontejneru_kc), containerPrice))
             return;
         const Extended cost = kel::vesselCost(bins, binPrice, containers, containerPrice);
         setFigure(nakladyNadobyKc, cost);
-        log(vesselCostLine(cost));
+        log(vesselCostLine(cost, separator_));
     }
 
     void transportCost()
@@ -339,14 +323,16 @@ private:
         if (!anyFilled({km, cena_km_kc}))
             return;
         std::int32_t kilometres = 0, price = 0;
-        if (!convert(km, text(km), strToInt, kilometres) || !convert(cena_km_kc, text(cena_km_kc), strToInt, price))
+        if (!convertInt(km, text(km), kilometres) || !convertInt(cena_km_kc, text(cena_km_kc), price))
             return;
         const Extended cost = kel::transportCost(kilometres, price);
         setFigure(nakladyDopravaKc, cost);
-        log(transportCostLine(cost));
+        log(transportCostLine(cost, separator_));
     }
 
     const InputRow &row_;
+    const QChar separator_;
+    const RowEngine::FirstItems &firstItems_;
     RowResult result_;
     // The BRKO line's amount: the biodegradable part.
     std::optional<Extended> brkoTons_;
@@ -364,7 +350,19 @@ bool isSixDigits(const QString &code)
 
 } // namespace
 
-RowResult computeRow(const InputRow &row) { return RowRun(row).run(); }
+RowEngine::RowEngine(QChar separator)
+    : separator_(separator),
+      firstItems_{choiceItems(containerVolumesM3, separator).front(),
+                  choiceItems(containerPickupsPerYear, separator).front(),
+                  choiceItems(binVolumesLitres, separator).front(), choiceItems(binPickupsPerYear, separator).front()}
+{
+}
+
+RowResult RowEngine::compute(const InputRow &row) const { return RowRun(row, separator_, firstItems_).run(); }
+
+RowResult computeRow(const InputRow &row, QChar separator) { return RowEngine(separator).compute(row); }
+
+namespace {
 
 bool checkCodeFormat(const InputRow &row, RowResult &result)
 {
@@ -405,7 +403,87 @@ void addToTotals(ScenarioTotals &t, const RowResult &result)
         }
 }
 
-Batch::Batch(const QStringList &header, QChar separator, const QString &fileName) : separator_(separator)
+} // namespace
+
+// The six-digit codes one scenario has seen. A scenario of a few
+// municipalities keeps them in a small set; one past that size switches to
+// a bit per possible code, so a country's table costs 125 KB a scenario and
+// a table of many small scenarios costs what its codes do.
+class Accounting::CodesSeen {
+public:
+    // Whether the code was seen before; it is seen from now on.
+    bool insert(std::uint32_t code)
+    {
+        if (bits_) {
+            const bool seen = (*bits_)[code];
+            (*bits_)[code] = true;
+            return seen;
+        }
+        if (!few_.insert(code).second)
+            return true;
+        if (few_.size() > switchAt) {
+            bits_ = std::make_unique<std::vector<bool>>(1000000, false);
+            for (const std::uint32_t c : few_)
+                (*bits_)[c] = true;
+            few_ = {};
+        }
+        return false;
+    }
+
+private:
+    // About where the set's nodes take what the bits do.
+    static constexpr std::size_t switchAt = 4096;
+    std::unordered_set<std::uint32_t> few_;
+    std::unique_ptr<std::vector<bool>> bits_;
+};
+
+Accounting::Accounting()
+{
+    // The default scenario comes first in the totals, rows or none.
+    scenarioIndex_.insert(defaultScenario, 0);
+    totals_.push_back({defaultScenario});
+    codesSeen_.emplace_back();
+}
+
+Accounting::~Accounting() = default;
+Accounting::Accounting(Accounting &&) noexcept = default;
+Accounting &Accounting::operator=(Accounting &&) noexcept = default;
+
+void Accounting::add(const InputRow &row, RowResult &result)
+{
+    const QString scenario = row.scenario();
+    auto found = scenarioIndex_.constFind(scenario);
+    int index = 0;
+    if (found == scenarioIndex_.cend()) {
+        index = static_cast<int>(totals_.size());
+        scenarioIndex_.insert(scenario, index);
+        totals_.push_back({scenario});
+        codesSeen_.emplace_back();
+    } else {
+        index = *found;
+    }
+
+    const QString &code = row.cell(kod_obce);
+    if (checkCodeFormat(row, result) && codesSeen_[static_cast<std::size_t>(index)].insert(code.toUInt()))
+        markRepeated(row, scenario, result);
+
+    ++rows_;
+    if (result.hasErrors())
+        ++rowsWithErrors_;
+    if (!result.duplicate)
+        addToTotals(totals_[static_cast<std::size_t>(index)], result);
+}
+
+QList<ScenarioTotals> Accounting::totals() const
+{
+    QList<ScenarioTotals> list;
+    for (const ScenarioTotals &t : totals_)
+        if (t.rows > 0 || t.scenario == defaultScenario)
+            list.append(t);
+    return list;
+}
+
+TableHeader::TableHeader(const QStringList &header, const QString &fileName)
 {
     std::array<bool, columnCount> seen{};
     columnOfCell_.reserve(static_cast<std::size_t>(header.size()));
@@ -419,20 +497,16 @@ Batch::Batch(const QStringList &header, QChar separator, const QString &fileName
                                  + QStringLiteral("“ je v záhlaví dvakrát."));
             seen[static_cast<std::size_t>(column)] = true;
         } else if (!id.isEmpty()) {
-            headerProblems_.append({Problem::Warning, 1, id, header[i],
-                                    QStringLiteral("Neznámý sloupec „") + id
-                                        + QStringLiteral("“; jeho hodnoty se nepoužijí.")});
+            problems_.append({Problem::Warning, 1, id, header[i],
+                              QStringLiteral("Neznámý sloupec „") + id
+                                  + QStringLiteral("“; jeho hodnoty se nepoužijí.")});
         }
     }
     if (!seen[obec])
         throw InputError(fileName + QStringLiteral(", řádek 1: v záhlaví chybí sloupec „obec“."));
-    // The default scenario comes first in the totals, rows or none.
-    scenarioIndex_.insert(defaultScenario, 0);
-    totals_.push_back({defaultScenario});
-    codesSeen_.push_back(nullptr);
 }
 
-bool Batch::isBlank(const QStringList &record)
+bool TableHeader::isBlank(const QStringList &record)
 {
     for (const QString &cell : record)
         if (!cell.isEmpty())
@@ -440,7 +514,7 @@ bool Batch::isBlank(const QStringList &record)
     return true;
 }
 
-InputRow Batch::rowFrom(const QStringList &record, qint64 number) const
+InputRow TableHeader::rowFrom(const QStringList &record, qint64 number) const
 {
     InputRow row;
     row.number = number;
@@ -451,53 +525,25 @@ InputRow Batch::rowFrom(const QStringList &record, qint64 number) const
     return row;
 }
 
-bool Batch::seenBefore(const QString &code, int scenarioIndex)
+std::optional<Problem> TableHeader::extraCells(const QStringList &record, qint64 number) const
 {
-    auto &bits = codesSeen_[static_cast<std::size_t>(scenarioIndex)];
-    if (!bits)
-        bits = std::make_unique<std::bitset<1000000>>();
-    const std::size_t n = code.toUInt();
-    const bool seen = bits->test(n);
-    bits->set(n);
-    return seen;
+    for (qsizetype i = width(); i < record.size(); ++i)
+        if (!record[i].isEmpty())
+            return Problem{Problem::Warning, number, QString(), QString(),
+                           QStringLiteral("Řádek má víc buněk než záhlaví; ty navíc se nepoužijí.")};
+    return std::nullopt;
+}
+
+Batch::Batch(const QStringList &header, QChar separator, const QString &fileName)
+    : header_(header, fileName), engine_(separator)
+{
 }
 
 RowResult Batch::compute(const InputRow &row)
 {
-    const SeparatorScope scope(separator_);
-    RowResult result = computeRow(row);
-
-    const QString scenario = row.scenario();
-    auto found = scenarioIndex_.constFind(scenario);
-    int index = 0;
-    if (found == scenarioIndex_.cend()) {
-        index = static_cast<int>(totals_.size());
-        scenarioIndex_.insert(scenario, index);
-        totals_.push_back({scenario});
-        codesSeen_.push_back(nullptr);
-    } else {
-        index = *found;
-    }
-
-    const QString &code = row.cell(kod_obce);
-    if (checkCodeFormat(row, result) && seenBefore(code, index))
-        markRepeated(row, scenario, result);
-
-    ++rows_;
-    if (result.hasErrors())
-        ++rowsWithErrors_;
-    if (!result.duplicate)
-        addToTotals(totals_[static_cast<std::size_t>(index)], result);
+    RowResult result = engine_.compute(row);
+    accounting_.add(row, result);
     return result;
-}
-
-QList<ScenarioTotals> Batch::totals() const
-{
-    QList<ScenarioTotals> list;
-    for (const ScenarioTotals &t : totals_)
-        if (t.rows > 0 || t.scenario == defaultScenario)
-            list.append(t);
-    return list;
 }
 
 std::optional<Extended> differenceToDefault(const ScenarioTotals &scenario, const QList<ScenarioTotals> &all,

@@ -1,4 +1,4 @@
-#include "batch/terminal.h"
+#include "batch/cli/terminal.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "batch/columns.h"
+#include "batch/engine/columns.h"
 
 #include <QHash>
 
