@@ -11,7 +11,7 @@
 #include "economy/economy_model.h"
 
 #include <cmath>
-#include <unordered_set>
+#include <algorithm>
 #include <utility>
 
 namespace kel::batch {
@@ -406,9 +406,9 @@ void addToTotals(ScenarioTotals &t, const RowResult &result)
 } // namespace
 
 // The six-digit codes one scenario has seen. A scenario of a few
-// municipalities keeps them in a small set; one past that size switches to
-// a bit per possible code, so a country's table costs 125 KB a scenario and
-// a table of many small scenarios costs what its codes do.
+// municipalities keeps them in a short sorted list; one past that size
+// switches to a bit per possible code, so a country's table costs 125 KB a
+// scenario and a table of many small scenarios costs what its codes do.
 class Accounting::CodesSeen {
 public:
     // Whether the code was seen before; it is seen from now on.
@@ -419,8 +419,10 @@ public:
             (*bits_)[code] = true;
             return seen;
         }
-        if (!few_.insert(code).second)
+        const auto at = std::lower_bound(few_.begin(), few_.end(), code);
+        if (at != few_.end() && *at == code)
             return true;
+        few_.insert(at, code);
         if (few_.size() > switchAt) {
             bits_ = std::make_unique<std::vector<bool>>(1000000, false);
             for (const std::uint32_t c : few_)
@@ -431,9 +433,9 @@ public:
     }
 
 private:
-    // About where the set's nodes take what the bits do.
-    static constexpr std::size_t switchAt = 4096;
-    std::unordered_set<std::uint32_t> few_;
+    // Small enough that an insertion's move stays a few kilobytes.
+    static constexpr std::size_t switchAt = 2048;
+    std::vector<std::uint32_t> few_;
     std::unique_ptr<std::vector<bool>> bits_;
 };
 
