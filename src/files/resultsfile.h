@@ -7,7 +7,7 @@ namespace kel {
 
 // Writes the log's text to the file in the results code page, byte for
 // byte. Throws Failure "Cannot create file "PATH". REASON" or "Stream write
-// error"; see saveFile (shell/filereplace.h) for how the file is replaced.
+// error"; see saveFile (files/filereplace.h) for how the file is replaced.
 void saveResultsFile(const QString &path, const QString &text);
 
 // Saves the bytes under path the same way.
