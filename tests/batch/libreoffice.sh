@@ -84,3 +84,83 @@ cmp from_lo_xlsx.csv from_lo_csv.csv
 # LibreOffice keeps every text and number of the table as we read it.
 cmp from_lo_xlsx.csv from_ours.csv
 echo "LibreOffice round trips passed"
+
+# Workbooks as LibreOffice and openpyxl write them, and the same indented,
+# read as a planner expects: a formula by its value where LibreOffice cached
+# it, refused by its cell where openpyxl (which computes nothing) left none;
+# a date refused by its cell; the text "050001" kept with its zero; 58.8 t
+# in containers the window's 2.
+python=
+for p in python3 /usr/bin/python3; do
+  if command -v "$p" >/dev/null && "$p" -c 'import openpyxl' 2>/dev/null; then python=$p; break; fi
+done
+[ -n "$python" ] || { echo "openpyxl not installed (python3-openpyxl)"; exit 1; }
+mkdir -p clients
+"$python" - clients/openpyxl.xlsx <<'PY'
+import datetime, sys
+import openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Obce"
+ws.append(["kod_obce", "obec", "zahrady_ha", "zahrady_t_ha", "kontejner_t"])
+ws.append(["050001", "Ves A", "=2*1.5", 8, None])
+ws.append(["050002", "Ves B", datetime.date(2026, 5, 14), 8, None])
+ws.append(["050003", "Ves C", None, None, 58.8])
+wb.save(sys.argv[1])
+PY
+# LibreOffice computes the formula on loading and caches its value.
+lo --convert-to xlsx:"Calc MS Excel 2007 XML" --outdir clients/lo clients/openpyxl.xlsx
+cp clients/lo/openpyxl.xlsx clients/libreoffice.xlsx
+# Every part indented, as a pretty printer leaves it.
+for book in openpyxl libreoffice; do
+  "$python" - "clients/$book.xlsx" "clients/$book-indented.xlsx" <<'PY'
+import sys, zipfile
+import xml.etree.ElementTree as ET
+main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+ET.register_namespace("", main)
+ET.register_namespace("r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
+indented = 0
+with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename.startswith("xl/") and item.filename.endswith(".xml"):
+            root = ET.fromstring(data)
+            ET.indent(root)
+            data = ET.tostring(root, encoding="UTF-8", xml_declaration=True)
+            indented += 1
+        dst.writestr(item, data)
+assert indented >= 3, indented
+PY
+done
+
+for book in openpyxl libreoffice openpyxl-indented libreoffice-indented; do
+  set +e
+  "$davka" "clients/$book.xlsx" -o "clients/$book.csv" >/dev/null 2>"clients/$book.err"
+  rc=$?
+  set -e
+  [ "$rc" -eq 1 ] || { echo "$book: expected exit code 1 (rows with errors), got $rc"; cat "clients/$book.err"; exit 1; }
+done
+cmp clients/openpyxl.csv clients/openpyxl-indented.csv
+cmp clients/libreoffice.csv clients/libreoffice-indented.csv
+python3 - clients/openpyxl.csv clients/libreoffice.csv <<'PY'
+import csv, sys
+
+def rows(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        table = list(csv.reader(f, delimiter=";"))
+    return [dict(zip(table[0], r)) for r in table[1:]]
+
+no_value = ("zahrady_ha: buňka C2 obsahuje vzorec bez spočtené hodnoty; otevřete a uložte soubor v tabulkovém "
+            "programu.")
+date = "zahrady_ha: buňka C3 obsahuje datum (nebo čas), ne číslo"
+for path, formula_computed in ((sys.argv[1], False), (sys.argv[2], True)):
+    a, b, c = rows(path)
+    assert [r["kod_obce"] for r in (a, b, c)] == ["050001", "050002", "050003"], path
+    if formula_computed:
+        assert (a["zahrady_ha"], a["bro_t"], a["stav"]) == ("3", "24", "v pořádku"), (path, a)
+    else:
+        assert (a["zahrady_ha"], a["bro_t"], a["stav"], a["kontroly"]) == ("", "", "chyba", no_value), (path, a)
+    assert b["stav"] == "chyba" and b["kontroly"].startswith(date) and b["bro_t"] == "", (path, b)
+    assert (c["kontejner_t"], c["kontejnery_pocet"], c["stav"]) == ("58,8", "2", "v pořádku"), (path, c)
+print("LibreOffice's and openpyxl's workbooks read as typed")
+PY

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/engine/columns.h"
+#include "batch/engine/tablesource.h"
 #include "common/numbers.h"
 
 #include <QHash>
@@ -29,8 +30,19 @@ struct Problem {
 struct InputRow {
     qint64 number = 0;
     std::array<QString, columnCount> cells;
+    // Cells the file held in a form that is no typed text (a formula
+    // without its value, a date): each is an error of its column, and no
+    // module uses it, while the cell holds the text it was read with.
+    struct BadCell {
+        int column = 0;
+        QString text;
+        QString message;
+    };
+    QList<BadCell> badCells;
     const QString &cell(int column) const { return cells[static_cast<std::size_t>(column)]; }
     QString scenario() const;
+    // The problem of a cell as read, while it still holds that text.
+    const BadCell *badCell(int column) const;
 };
 
 struct RowResult {
@@ -122,7 +134,10 @@ public:
 
     // The header's warnings (unknown columns).
     const QList<Problem> &problems() const { return problems_; }
-    InputRow rowFrom(const QStringList &record, qint64 number) const;
+    // The row of a record; the problems of its cells (by their place in the
+    // record) go to the columns they belong to, those of columns the header
+    // does not know are dropped with their cells.
+    InputRow rowFrom(const QStringList &record, qint64 number, const QList<CellProblem> &cellProblems = {}) const;
     // The warning of a record longer than the header, when it is.
     std::optional<Problem> extraCells(const QStringList &record, qint64 number) const;
     qsizetype width() const { return qsizetype(columnOfCell_.size()); }
@@ -146,7 +161,10 @@ public:
     const QList<Problem> &headerProblems() const { return header_.problems(); }
     const TableHeader &header() const { return header_; }
     static bool isBlank(const QStringList &record) { return TableHeader::isBlank(record); }
-    InputRow rowFrom(const QStringList &record, qint64 number) const { return header_.rowFrom(record, number); }
+    InputRow rowFrom(const QStringList &record, qint64 number, const QList<CellProblem> &cellProblems = {}) const
+    {
+        return header_.rowFrom(record, number, cellProblems);
+    }
 
     // The row's own result, then the table's accounting of it.
     RowResult compute(const InputRow &row);

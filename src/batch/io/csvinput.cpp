@@ -4,6 +4,7 @@
 #include "common/win1250.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace kel::batch {
 
@@ -87,6 +88,50 @@ bool validateUtf8(const char *data, qsizetype size, bool final, qsizetype *badOf
     return true;
 }
 
+// Counts, over bytes, the valid sequences of more than one byte and the
+// places where a bad one starts (going on a byte after each); a sequence
+// cut off at the end is left for the caller (*tail is its length) unless
+// final.
+void countUtf8(const char *data, qsizetype size, bool final, qint64 *valid, qint64 *bad, qsizetype *tail)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    *tail = 0;
+    while (i < size) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = sequenceLength(p[i]);
+        if (n > 0 && i + n > size && !final) {
+            bool continuation = true;
+            for (qsizetype k = i + 1; k < size; ++k)
+                continuation = continuation && (p[k] & 0xC0) == 0x80;
+            if (continuation) {
+                *tail = size - i;
+                return;
+            }
+        }
+        if (n == 0 || i + n > size || !validSequence(p + i, n)) {
+            ++*bad;
+            ++i;
+            continue;
+        }
+        ++*valid;
+        i += n;
+    }
+}
+
+// Validated UTF-8 as text, every character kept: QString::fromUtf8 drops a
+// U+FEFF at the start of what it is given, which at the start of a chunk
+// is a character of a cell, not the file's byte-order mark (that one is
+// skipped before the first chunk).
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 qint64 countLines(QStringView text)
 {
     qint64 n = 0;
@@ -117,31 +162,52 @@ CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding, s
 
     const QByteArray start = file_.peek(3);
     const bool bom = start == QByteArrayLiteral("\xEF\xBB\xBF");
-    if (encoding)
+    // A UTF-16 byte-order mark is no text of any code page: it holds
+    // whatever encoding was asked for.
+    if (start.startsWith("\xFF\xFE"))
+        utf16_ = Utf16::LittleEndian;
+    else if (start.startsWith("\xFE\xFF"))
+        utf16_ = Utf16::BigEndian;
+    if (utf16_ != Utf16::None)
+        encoding_ = CsvEncoding::Utf8;
+    else if (encoding)
         encoding_ = *encoding;
     else if (bom)
         encoding_ = CsvEncoding::Utf8;
     else {
-        // Valid UTF-8 throughout, or else it is the code page.
+        // Valid UTF-8 throughout is UTF-8. A file of many valid sequences
+        // and a few bad bytes is UTF-8 too, damaged: read as the code page
+        // every letter of it would change silently, so it is read as UTF-8
+        // and refused at the first bad byte, with its line. Refused, not
+        // read with the byte replaced and a warning: a replaced letter
+        // changes a name, a scenario or a header's column without stopping
+        // anything, and a warning among a country's rows is easily missed;
+        // the planner can save the file again and know every text is as
+        // typed. Few valid sequences among the bad bytes is the code page,
+        // where a valid pair comes only by chance ("Úž" is one).
         encoding_ = CsvEncoding::Utf8;
-        qsizetype bad = 0, tail = 0;
+        qint64 valid = 0, bad = 0;
+        qsizetype tail = 0;
         QByteArray carry;
         while (true) {
             QByteArray chunk = carry + file_.read(chunkSize);
             if (file_.error() != QFileDevice::NoError)
                 fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), 0);
             const bool final = file_.atEnd();
-            if (!validateUtf8(chunk.constData(), chunk.size(), final, &bad, &tail)) {
-                encoding_ = CsvEncoding::Windows1250;
-                break;
-            }
+            countUtf8(chunk.constData(), chunk.size(), final, &valid, &bad, &tail);
             carry = chunk.right(tail);
             if (final)
                 break;
         }
+        if (bad > 0 && valid >= 2 * bad)
+            nearlyUtf8_ = true;
+        else if (bad > 0)
+            encoding_ = CsvEncoding::Windows1250;
         file_.seek(0);
     }
-    if (bom)
+    if (utf16_ != Utf16::None)
+        file_.read(2), bytesRead_ = 2;
+    else if (bom)
         file_.read(3), bytesRead_ = 3;
 
     // The separator is the header line's: the one it has most of.
@@ -183,17 +249,23 @@ bool CsvSource::fill()
     // What was handed out already goes; the rest of a record stays.
     buffer_.remove(0, pos_);
     pos_ = 0;
-    if (encoding_ == CsvEncoding::Utf8) {
+    if (utf16_ != Utf16::None) {
+        fillUtf16(chunk, final);
+    } else if (encoding_ == CsvEncoding::Utf8) {
         // Lines up to the bad bytes are counted so the place is exact.
         qsizetype bad = 0, tail = 0;
         utf8Carry_ += chunk;
         if (!validateUtf8(utf8Carry_.constData(), utf8Carry_.size(), final, &bad, &tail)) {
-            const QString good = QString::fromUtf8(utf8Carry_.constData(), bad);
-            fail(QStringLiteral("text není v kódování UTF-8 (bajt na pozici ")
-                     + QString::number(bytesRead_ - utf8Carry_.size() + bad + 1) + QStringLiteral(")."),
+            const QString good = utf8Text(QByteArrayView(utf8Carry_.constData(), bad));
+            fail(QStringLiteral("text není v kódování UTF-8 (bajt 0x")
+                     + QString::number(static_cast<unsigned char>(utf8Carry_[bad]), 16).toUpper()
+                     + QStringLiteral(" na pozici ") + QString::number(bytesRead_ - utf8Carry_.size() + bad + 1)
+                     + (nearlyUtf8_ ? QStringLiteral("); jinde je soubor v UTF-8, toto místo je poškozené. Opravte "
+                                                     "ho, nebo tabulku uložte znovu jako CSV v kódování UTF-8.")
+                                    : QStringLiteral(").")),
                  lineOf(good));
         }
-        buffer_ += QString::fromUtf8(utf8Carry_.constData(), utf8Carry_.size() - tail);
+        buffer_ += utf8Text(QByteArrayView(utf8Carry_.constData(), utf8Carry_.size() - tail));
         utf8Carry_ = utf8Carry_.right(tail);
     } else {
         qsizetype bad = 0;
@@ -209,9 +281,61 @@ bool CsvSource::fill()
     return true;
 }
 
+void CsvSource::fillUtf16(const QByteArray &chunk, bool final)
+{
+    utf16Carry_ += chunk;
+    const auto *b = reinterpret_cast<const unsigned char *>(utf16Carry_.constData());
+    const qsizetype units = utf16Carry_.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    char16_t *u = reinterpret_cast<char16_t *>(text.data());
+    if (utf16_ == Utf16::LittleEndian)
+        for (qsizetype i = 0; i < units; ++i)
+            u[i] = char16_t(b[2 * i] | (b[2 * i + 1] << 8));
+    else
+        for (qsizetype i = 0; i < units; ++i)
+            u[i] = char16_t((b[2 * i] << 8) | b[2 * i + 1]);
+    const auto bad = [&](qsizetype i) {
+        fail(QStringLiteral("text není v kódování UTF-16 (bajt na pozici ")
+                 + QString::number(bytesRead_ - utf16Carry_.size() + 2 * i + 1) + QStringLiteral(")."),
+             lineOf(QStringView(text).left(i)));
+    };
+    // Surrogates come in pairs; a high one at the end waits for the next
+    // chunk.
+    qsizetype i = 0;
+    while (i < units) {
+        if (QChar::isHighSurrogate(u[i])) {
+            if (i + 1 == units) {
+                if (final)
+                    bad(i);
+                break;
+            }
+            if (!QChar::isLowSurrogate(u[i + 1]))
+                bad(i);
+            i += 2;
+        } else if (QChar::isLowSurrogate(u[i])) {
+            bad(i);
+        } else {
+            ++i;
+        }
+    }
+    if (final && utf16Carry_.size() > 2 * i)
+        fail(QStringLiteral("soubor v kódování UTF-16 končí uprostřed znaku; není zkrácený?"),
+             lineOf(QStringView(text).left(i)));
+    buffer_ += QStringView(text).left(i);
+    utf16Carry_ = utf16Carry_.mid(2 * i);
+}
+
 qint64 CsvSource::lineOf(QStringView decodedBefore) const
 {
-    return line_ + countLines(QStringView(buffer_).mid(pos_)) + countLines(decodedBefore);
+    const QStringView rest = QStringView(buffer_).mid(pos_);
+    qint64 line = line_ + countLines(rest) + countLines(decodedBefore);
+    // A CR and its LF on the two sides of a chunk's end are one line break;
+    // a CR the reader took just before the chunk is one whatever follows.
+    if (rest.endsWith(u'\r') && decodedBefore.startsWith(u'\n'))
+        --line;
+    if (crPending_ && !decodedBefore.startsWith(u'\n'))
+        ++line;
+    return line;
 }
 
 bool CsvSource::next(QStringList &record, qint64 &rowNumber)
@@ -275,6 +399,8 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
                     quoted = false;
                 }
             } else {
+                if (ch == u'\r')
+                    lookPastCr();
                 if (ch == u'\n' || (ch == u'\r' && (pos_ >= buffer_.size() || buffer_[pos_] != u'\n')))
                     ++line_;
                 cell += ch;
@@ -290,9 +416,7 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
             quoteLine = line_;
         } else if (ch == u'\r' || ch == u'\n') {
             if (ch == u'\r') {
-                if (pos_ >= buffer_.size() && !atEnd_) {
-                    fill();
-                }
+                lookPastCr();
                 if (pos_ < buffer_.size() && buffer_[pos_] == u'\n')
                     ++pos_;
             }
@@ -304,6 +428,25 @@ bool CsvSource::next(QStringList &record, qint64 &rowNumber)
             cell += ch;
         }
     }
+}
+
+void CsvSource::lookPastCr()
+{
+    // A CR at the chunk's end: whether an LF follows is in the next one.
+    if (pos_ < buffer_.size() || atEnd_)
+        return;
+    crPending_ = true;
+    fill();
+    crPending_ = false;
+}
+
+QString CsvSource::decimalCommaHint() const
+{
+    if (separator_ != u',')
+        return {};
+    return QStringLiteral("Tabulka má jako oddělovač čárku, takže čísla s desetinnou čárkou v ní nejdou oddělit — "
+                          "uložte ji se středníkem, nebo uzavřete čísla do uvozovek a spusťte kelvora-davka s volbou "
+                          "--desetinna-carka.");
 }
 
 Convention CsvSource::convention() const
