@@ -82,9 +82,55 @@ grep -q 'v záhlaví chybí sloupec „obec“' err.txt || fail "header without 
 # An output that cannot be written: exit 2 and the reason.
 echo x >afile
 run 2 vzor.csv -o afile/out.xlsx
-grep -q 'Soubor „afile/out.xlsx“ nelze zapsat: Cannot create file' err.txt || fail "unwritable output: $(cat err.txt)"
+grep -q 'Soubor „afile/out.xlsx“ nelze zapsat: část cesty není složka.' err.txt || fail "unwritable output: $(cat err.txt)"
 run 2 vzor.csv -o out.txt
 grep -q 'musí končit .xlsx, .csv nebo .pdf' err.txt || fail "output extension"
+
+# An output that is the input, or one file given twice, is refused before
+# anything is read or written: exit 2, the reason in Czech, and every file
+# byte for byte as it was, whatever names or links lead to it.
+mkdir same && cd same
+cp "$here/fixtures/obce.csv" t.csv
+cp ../vzor.xlsx t.xlsx
+printf 'not a zip' >bad.xlsx
+ln t.csv hard.csv
+ln -s t.csv sym.csv
+ln -s t.csv report.pdf
+ln -s ../same/missing.csv dangling.csv
+mkdir sub
+cp -a . ../same-before
+refused() { # EXPECTED_TEXT ARGS...
+  local text=$1; shift
+  run 2 "$@"
+  grep -q "^kelvora-davka: .*$text" err.txt || fail "kelvora-davka $*: $(cat err.txt)"
+}
+refused 'výstup „t.csv“ je tentýž soubor jako vstupní tabulka „t.csv“' t.csv -o t.csv
+refused 'výstup „t.xlsx“ je tentýž soubor jako vstupní tabulka „t.xlsx“' t.xlsx -o t.xlsx
+refused 'je tentýž soubor jako vstupní tabulka' t.csv -o ok.xlsx -o hard.csv
+refused 'je tentýž soubor jako vstupní tabulka' t.csv -o sym.csv
+refused 'je tentýž soubor jako vstupní tabulka' sym.csv -o t.csv
+refused 'je tentýž soubor jako vstupní tabulka' t.csv -o sub/../t.csv
+refused 'výstup „report.pdf“ je tentýž soubor jako vstupní tabulka' t.csv -o report.pdf
+refused 'vzor „t.csv“ je tentýž soubor jako vstupní tabulka' --vzor t.csv t.csv -o ok.csv
+# Neither file exists yet: the folder and the name tell.
+refused 'výstup „./a.csv“ je tentýž soubor jako výstup „a.csv“; každý výstup potřebuje vlastní soubor' \
+  t.csv -o a.csv -o ./a.csv
+refused 'je tentýž soubor jako výstup „missing.csv“' t.csv -o missing.csv -o dangling.csv
+refused 'je tentýž soubor jako výstup „ok.xlsx“' t.csv -o ok.xlsx -o sub/../ok.xlsx -o ok.csv
+# Before anything is read: the workbook that is no zip is not opened.
+refused 'výstup „bad.xlsx“ je tentýž soubor jako vstupní tabulka' bad.xlsx -o bad.xlsx
+[ ! -s out.txt ] || fail "a refusal prints no summary: $(cat out.txt)"
+for f in t.csv t.xlsx bad.xlsx hard.csv; do
+  cmp -s "$f" "../same-before/$f" || fail "$f changed by a refused run"
+done
+[ -L sym.csv ] && [ -L report.pdf ] && [ -L dangling.csv ] || fail "a link was replaced"
+for f in a.csv ok.xlsx ok.csv missing.csv; do
+  [ ! -e "$f" ] || fail "$f written by a refused run"
+done
+# Files of their own are still written.
+run 1 t.csv -o a.csv -o sub/a.csv
+cmp -s a.csv sub/a.csv || fail "two outputs of their own"
+cd "$work"
 
 # Progress on a terminal.
 if command -v script >/dev/null; then

@@ -34,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 using namespace kel;
 using namespace kel::batch;
@@ -83,6 +86,165 @@ void typeIntoCell(QTableView *view, const QModelIndex &index, const QString &tex
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits the editor's text on its next turn.
     QCoreApplication::processEvents();
+}
+
+
+QByteArray notesWorkbookSheet()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<dimension ref=\"A1:H3\"/><sheetFormatPr defaultRowHeight=\"12.8\"/><sheetData>\n"
+           "<row r=\"1\" spans=\"1:8\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"1\" t=\"s\"><v>1</v></c>"
+           "<c r=\"C1\" s=\"1\" t=\"s\"><v>2</v></c><c r=\"D1\" s=\"1\" t=\"s\"><v>3</v></c>"
+           "<c r=\"E1\" s=\"1\" t=\"s\"><v>4</v></c><c r=\"F1\" s=\"1\" t=\"s\"><v>5</v></c>"
+           "<c r=\"G1\" s=\"1\" t=\"s\"><v>6</v></c><c r=\"H1\" s=\"1\" t=\"s\"><v>7</v></c></row>\n"
+           "<row r=\"2\" spans=\"1:8\"><c r=\"A2\" t=\"s\"><v>8</v></c><c r=\"B2\" t=\"s\"><v>9</v></c>"
+           "<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c><c r=\"E2\" s=\"0\" t=\"n\"><v>595</v></c>"
+           "<c r=\"F2\"><f>D2-E2</f><v>9405</v></c><c r=\"G2\" s=\"0\" t=\"n\"><v>1.5</v></c>"
+           "<c r=\"H2\" s=\"0\" t=\"n\"><v>8</v></c></row>\n"
+           "<row r=\"3\" spans=\"1:8\"><c r=\"A3\" t=\"s\"><v>10</v></c><c r=\"B3\" t=\"s\"><v>11</v></c>"
+           "<c r=\"C3\" s=\"2\"/><c r=\"D3\" s=\"0\" t=\"n\"><v>800</v></c><c r=\"E3\" s=\"0\" t=\"n\"><v>300</v></c>"
+           "<c r=\"F3\"><f>D3-E3</f><v>500</v></c><c r=\"G3\" s=\"0\" t=\"n\"><v>0.5</v></c>"
+           "<c r=\"H3\" s=\"0\" t=\"n\"><v>10</v></c></row>\n"
+           "</sheetData><pageMargins left=\"0.7875\" right=\"0.7875\" top=\"1.05\" bottom=\"1.05\" header=\"0.7875\" "
+           "footer=\"0.7875\"/></worksheet>";
+}
+
+// A workbook as LibreOffice writes one: the table on "Obce" with a bold
+// header (style 1), codes with a leading zero as shared strings, a formula
+// with its value, a styled empty cell, a second sheet of notes, a defined
+// name. Each part as the fixture's bytes, in the archive's order.
+QList<std::pair<QString, QByteArray>> notesWorkbookParts()
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    return {
+        {QStringLiteral("[Content_Types].xml"),
+         head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                "</Types>"},
+        {QStringLiteral("_rels/.rels"),
+         head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                "</Relationships>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
+                "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                "<Relationship Id=\"rId3\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+                "<Relationship Id=\"rId4\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                "</Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         head + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><bookViews><workbookView activeTab=\"0\"/></bookViews>"
+                "<sheets><sheet name=\"Obce\" sheetId=\"1\" state=\"visible\" r:id=\"rId2\"/>"
+                "<sheet name=\"Pozn\xC3\xA1mky\" sheetId=\"2\" state=\"visible\" r:id=\"rId3\"/></sheets>"
+                "<definedNames><definedName name=\"Obyvatele\">Obce!$D$2:$D$3</definedName></definedNames>"
+                "<calcPr iterateCount=\"100\" refMode=\"A1\" iterate=\"false\" iterateDelta=\"0.001\"/></workbook>"},
+        {QStringLiteral("xl/styles.xml"),
+         head + "<styleSheet xmlns=\"" + main + "\"><fonts count=\"2\">"
+                "<font><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font>"
+                "<font><b val=\"true\"/><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font></fonts>"
+                "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"true\"/>"
+                "<xf numFmtId=\"4\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"true\"/></cellXfs>"
+                "</styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), notesWorkbookSheet()},
+        {QStringLiteral("xl/worksheets/sheet2.xml"),
+         head + "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>12</v></c></row>"
+                "</sheetData></worksheet>"},
+        {QStringLiteral("xl/sharedStrings.xml"),
+         head + "<sst xmlns=\"" + main + "\" count=\"13\" uniqueCount=\"13\">"
+                "<si><t>kod_obce</t></si><si><t>obec</t></si><si><t>scenar</t></si><si><t>obyvatel</t></si>"
+                "<si><t>obyvatel_c</t></si><si><t>obyvatel_p</t></si><si><t>zahrady_ha</t></si>"
+                "<si><t>zahrady_t_ha</t></si><si><t>050001</t></si><si><t>Horn\xC3\xAD Ves</t></si>"
+                "<si><t>050002</t></si><si><t>Doln\xC3\xAD Lhota</t></si>"
+                "<si><t>Zdroj: s\xC4\x8D\xC3\xADt\xC3\xA1n\xC3\xAD 2021</t></si></sst>"},
+    };
+}
+
+QByteArray zipOf(const QList<std::pair<QString, QByteArray>> &parts)
+{
+    ZipWriter zip;
+    for (const auto &[name, bytes] : parts) {
+        zip.begin(name);
+        zip.write(bytes);
+        zip.end();
+    }
+    return zip.finish();
+}
+
+// The entries' names in the order of the archive's central directory.
+QStringList zipEntryOrder(const QByteArray &zip)
+{
+    QStringList names;
+    const auto u16 = [&](qsizetype at) { return qsizetype(quint8(zip[at])) | qsizetype(quint8(zip[at + 1])) << 8; };
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size();
+         at = zip.indexOf("PK\x01\x02", at + 46 + u16(at + 28)))
+        names << QString::fromUtf8(zip.mid(at + 46, u16(at + 28)));
+    return names;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The same table as LibreOffice's own flat document: a bold header, a code
+// as text, a formula, and a notes sheet.
+QByteArray libreOfficeDocument()
+{
+    const auto cells = [](const QStringList &texts, const char *style) {
+        QByteArray row = "<table:table-row>";
+        for (const QString &t : texts)
+            row += QByteArray("<table:table-cell") + style + " office:value-type=\"string\"><text:p>" + t.toUtf8()
+                   + "</text:p></table:table-cell>";
+        return row;
+    };
+    const auto number = [](const char *v) {
+        return QByteArray("<table:table-cell office:value-type=\"float\" office:value=\"") + v + "\"><text:p>" + v
+               + "</text:p></table:table-cell>";
+    };
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+               "<office:automatic-styles><style:style style:name=\"tucne\" style:family=\"table-cell\">"
+               "<style:text-properties fo:font-weight=\"bold\"/></style:style></office:automatic-styles>"
+               "<office:body><office:spreadsheet><table:table table:name=\"Obce\">")
+           + cells({QStringLiteral("kod_obce"), QStringLiteral("obec"), QStringLiteral("scenar"),
+                    QStringLiteral("obyvatel"), QStringLiteral("obyvatel_c"), QStringLiteral("obyvatel_p"),
+                    QStringLiteral("zahrady_ha"), QStringLiteral("zahrady_t_ha")},
+                   " table:style-name=\"tucne\"")
+           + "</table:table-row>"
+           + cells({QStringLiteral("050001"), QStringLiteral("Horní Ves")}, "")
+           + "<table:table-cell/>" + number("10000") + number("595")
+           + "<table:table-cell table:formula=\"of:=[.D2]-[.E2]\" office:value-type=\"float\" office:value=\"9405\">"
+             "<text:p>9405</text:p></table:table-cell>"
+           + number("1.5") + number("8") + "</table:table-row></table:table>"
+           + "<table:table table:name=\"Poznámky\">" + cells({QStringLiteral("Zdroj: sčítání 2021")}, "")
+           + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>";
 }
 
 } // namespace
@@ -330,9 +492,9 @@ private slots:
         const QString path = dir_.filePath(name);
         QFile::remove(path);
         if (name.endsWith(u"xlsx")) {
-            // The region as a workbook, written by the window's own save.
+            // The region as a workbook, written by the window's own save:
+            // a table from a CSV saved under .xlsx gets a new workbook.
             auto t = loadTable(region);
-            t->origin.format = TableOrigin::Xlsx;
             saveTable(*t, path);
         } else {
             QVERIFY(QFile::copy(region, path));
@@ -365,6 +527,460 @@ private slots:
         }
     }
 
+    // A planner's workbook saved with an edit: only the edited cell's
+    // element changes, every other part and cell is the file's own.
+    void savingAWorkbookChangesOnlyTheEditedCell_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("undone");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("number") << 0 << 3 << QStringLiteral("12000") << false
+                                << QByteArray("<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c>")
+                                << QByteArray("<c r=\"D2\" s=\"0\"><v>12000</v></c>");
+        QTest::newRow("decimal comma") << 0 << 6 << QStringLiteral("2,25") << false
+                                       << QByteArray("<c r=\"G2\" s=\"0\" t=\"n\"><v>1.5</v></c>")
+                                       << QByteArray("<c r=\"G2\" s=\"0\"><v>2.25</v></c>");
+        QTest::newRow("shared text") << 0 << 1 << QStringLiteral("Horní Ves u Brna") << false
+                                     << QByteArray("<c r=\"B2\" t=\"s\"><v>9</v></c>")
+                                     << QByteArray("<c r=\"B2\" t=\"inlineStr\"><is><t>Horn\xC3\xAD Ves u Brna</t></is></c>");
+        QTest::newRow("code stays text") << 1 << 0 << QStringLiteral("050003") << false
+                                         << QByteArray("<c r=\"A3\" t=\"s\"><v>10</v></c>")
+                                         << QByteArray("<c r=\"A3\" t=\"inlineStr\"><is><t>050003</t></is></c>");
+        QTest::newRow("text in a number cell") << 1 << 3 << QStringLiteral("neznámo") << false
+                                               << QByteArray("<c r=\"D3\" s=\"0\" t=\"n\"><v>800</v></c>")
+                                               << QByteArray("<c r=\"D3\" s=\"0\" t=\"inlineStr\"><is><t>nezn\xC3\xA1mo</t></is></c>");
+        QTest::newRow("missing cell") << 0 << 2 << QStringLiteral("varianta A") << false
+                                      << QByteArray("<c r=\"B2\" t=\"s\"><v>9</v></c>")
+                                      << QByteArray("<c r=\"B2\" t=\"s\"><v>9</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>varianta A</t></is></c>");
+        QTest::newRow("missing cell, leading zero") << 0 << 2 << QStringLiteral("0123") << false
+                                                    << QByteArray("<v>9</v></c>")
+                                                    << QByteArray("<v>9</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>0123</t></is></c>");
+        QTest::newRow("styled empty cell") << 1 << 2 << QStringLiteral("12") << false
+                                           << QByteArray("<c r=\"C3\" s=\"2\"/>")
+                                           << QByteArray("<c r=\"C3\" s=\"2\"><v>12</v></c>");
+        QTest::newRow("over a formula") << 0 << 5 << QStringLiteral("9000") << false
+                                        << QByteArray("<c r=\"F2\"><f>D2-E2</f><v>9405</v></c>")
+                                        << QByteArray("<c r=\"F2\"><v>9000</v></c>");
+        QTest::newRow("emptied") << 1 << 1 << QString() << false << QByteArray("<c r=\"B3\" t=\"s\"><v>11</v></c>")
+                                 << QByteArray("<c r=\"B3\"/>");
+        QTest::newRow("markup") << 0 << 1 << QStringLiteral("A & B <x>") << false
+                                << QByteArray("<c r=\"B2\" t=\"s\"><v>9</v></c>")
+                                << QByteArray("<c r=\"B2\" t=\"inlineStr\"><is><t>A &amp; B &lt;x&gt;</t></is></c>");
+        QTest::newRow("undone") << 0 << 3 << QStringLiteral("12000") << true
+                                << QByteArray("<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c>")
+                                << QByteArray("<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c>");
+    }
+    void savingAWorkbookChangesOnlyTheEditedCell()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, undone);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString path = dir_.filePath(QStringLiteral("planovac.xlsx"));
+        const QList<std::pair<QString, QByteArray>> parts = notesWorkbookParts();
+        const QByteArray original = zipOf(parts);
+        QVERIFY(writeBytes(path, original));
+
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.table()->rows[0].record,
+                 (QStringList{QStringLiteral("050001"), QStringLiteral("Horní Ves"), QString(), QStringLiteral("10000"),
+                              QStringLiteral("595"), QStringLiteral("9405"), QStringLiteral("1,5"), QStringLiteral("8")}));
+        QVERIFY(m.setData(m.index(row, column), text));
+        if (undone)
+            w.undoStack()->undo();
+        test::BoxRecorder boxes;
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QCOMPARE(boxes.messages(), QStringList());
+        QVERIFY(!w.isWindowModified());
+
+        const QByteArray saved = fileBytes(path);
+        QCOMPARE(zipEntryOrder(saved), zipEntryOrder(original));
+        ZipReader zip(path);
+        for (const auto &[name, bytes] : parts) {
+            if (name != u"xl/worksheets/sheet1.xml") {
+                QCOMPARE(zip.readAll(name), bytes);
+                continue;
+            }
+            QCOMPARE(bytes.count(before), 1);
+            QByteArray expected = bytes;
+            expected.replace(before, after);
+            QCOMPARE(zip.readAll(name), expected);
+        }
+    }
+
+    void aSecondSaveWritesTheNewEditsOnly()
+    {
+        const QString path = dir_.filePath(QStringLiteral("dvakrat.xlsx"));
+        QVERIFY(writeBytes(path, zipOf(notesWorkbookParts())));
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        typeIntoCell(w.tableView(), m.index(0, 3), QStringLiteral("12000"));
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        typeIntoCell(w.tableView(), m.index(1, 0), QStringLiteral("050009"));
+        // Back to the first save's text: the file holds it already.
+        typeIntoCell(w.tableView(), m.index(0, 3), QStringLiteral("13000"));
+        w.undoStack()->undo();
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QByteArray expected = notesWorkbookSheet();
+        expected.replace("<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c>", "<c r=\"D2\" s=\"0\"><v>12000</v></c>");
+        expected.replace("<c r=\"A3\" t=\"s\"><v>10</v></c>",
+                         "<c r=\"A3\" t=\"inlineStr\"><is><t>050009</t></is></c>");
+        ZipReader zip(path);
+        QCOMPARE(zip.readAll(QStringLiteral("xl/worksheets/sheet1.xml")), expected);
+
+        BatchWindow again;
+        QVERIFY(openAndWait(again, path));
+        QCOMPARE(again.model()->table()->rows[1].record.first(), QStringLiteral("050009"));
+        QCOMPARE(again.model()->table()->rows[0].record[3], QStringLiteral("12000"));
+    }
+
+    // A value typed over a formula leaves Excel's order of calculation
+    // naming a cell without one: the order goes, Excel builds it anew.
+    void aValueOverAFormulaDropsTheCalculationOrder_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("formula") << 5 << QStringLiteral("9000") << false;
+        QTest::newRow("number") << 3 << QStringLiteral("12000") << true;
+    }
+    void aValueOverAFormulaDropsTheCalculationOrder()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        const QList<std::pair<QString, QByteArray>> plain = notesWorkbookParts();
+        QList<std::pair<QString, QByteArray>> parts = plain;
+        for (auto &[name, bytes] : parts) {
+            if (name == u"[Content_Types].xml")
+                bytes.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
+                                          "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+            if (name == u"xl/_rels/workbook.xml.rels")
+                bytes.replace("</Relationships>",
+                              "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                              "2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+        }
+        parts.append({QStringLiteral("xl/calcChain.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<calcChain xmlns=\"http://"
+                      "schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"F2\" i=\"1\"/><c r=\"F3\"/></calcChain>"});
+        const QString path = dir_.filePath(QStringLiteral("poradi.xlsx"));
+        QVERIFY(writeBytes(path, zipOf(parts)));
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        QVERIFY(w.model()->setData(w.model()->index(0, column), text));
+        test::BoxRecorder boxes;
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QCOMPARE(boxes.messages(), QStringList());
+        const QStringList names = zipEntryOrder(fileBytes(path));
+        ZipReader zip(path);
+        if (kept) {
+            QCOMPARE(names.size(), parts.size());
+            for (const auto &[name, bytes] : parts)
+                if (name != u"xl/worksheets/sheet1.xml")
+                    QCOMPARE(zip.readAll(name), bytes);
+            return;
+        }
+        // The package as it was without the order, the sheet but the cell.
+        QCOMPARE(names.size(), plain.size());
+        for (const auto &[name, bytes] : plain) {
+            QVERIFY(names.contains(name));
+            if (name != u"xl/worksheets/sheet1.xml")
+                QCOMPARE(zip.readAll(name), bytes);
+        }
+    }
+
+    void aFormulaOtherCellsShareIsNotOverwritten()
+    {
+        QList<std::pair<QString, QByteArray>> parts = notesWorkbookParts();
+        for (auto &[name, bytes] : parts)
+            if (name == u"xl/worksheets/sheet1.xml") {
+                bytes.replace("<c r=\"F2\"><f>D2-E2</f>", "<c r=\"F2\"><f t=\"shared\" ref=\"F2:F3\" si=\"0\">D2-E2</f>");
+                bytes.replace("<c r=\"F3\"><f>D3-E3</f>", "<c r=\"F3\"><f t=\"shared\" si=\"0\"/>");
+            }
+        const QString path = dir_.filePath(QStringLiteral("sdileny.xlsx"));
+        const QByteArray original = zipOf(parts);
+        QVERIFY(writeBytes(path, original));
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        QVERIFY(m.setData(m.index(0, 5), QStringLiteral("9000")));
+        test::BoxRecorder boxes;
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QCOMPARE(boxes.messages(),
+                 QStringList{QStringLiteral("Sešit „") + path
+                             + QStringLiteral("“ nelze uložit: buňka F2 nese vzorec, který platí i pro další buňky. "
+                                              "Upravte ji v tabulkovém programu, nebo úpravu vraťte (Ctrl+Z).")});
+        QCOMPARE(fileBytes(path), original);
+        QVERIFY(w.isWindowModified());
+        // A cell that only uses the shared formula takes a value.
+        w.undoStack()->undo();
+        QVERIFY(m.setData(m.index(1, 5), QStringLiteral("450")));
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QCOMPARE(boxes.messages().size(), 1);
+        QByteArray sheet;
+        for (const auto &[name, bytes] : parts)
+            if (name == u"xl/worksheets/sheet1.xml")
+                sheet = bytes;
+        sheet.replace("<c r=\"F3\"><f t=\"shared\" si=\"0\"/><v>500</v></c>", "<c r=\"F3\"><v>450</v></c>");
+        QCOMPARE(ZipReader(path).readAll(QStringLiteral("xl/worksheets/sheet1.xml")), sheet);
+    }
+
+    void savingAWorkbookAsCopiesItWithTheEdit()
+    {
+        const QString path = dir_.filePath(QStringLiteral("zdroj.xlsx"));
+        const QString other = dir_.filePath(QStringLiteral("kopie.xlsx"));
+        QFile::remove(other);
+        const QList<std::pair<QString, QByteArray>> parts = notesWorkbookParts();
+        const QByteArray original = zipOf(parts);
+        QVERIFY(writeBytes(path, original));
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        QVERIFY(w.model()->setData(w.model()->index(1, 1), QStringLiteral("Lhota")));
+        setFileChooser([&](FileAction, const QString &, const QString &filter) {
+            return filter.contains(u"*.xlsx") ? other : QString();
+        });
+        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(zipEntryOrder(fileBytes(other)), zipEntryOrder(original));
+        ZipReader zip(other);
+        for (auto [name, bytes] : parts) {
+            if (name == u"xl/worksheets/sheet1.xml")
+                bytes.replace("<c r=\"B3\" t=\"s\"><v>11</v></c>", "<c r=\"B3\" t=\"inlineStr\"><is><t>Lhota</t></is></c>");
+            QCOMPARE(zip.readAll(name), bytes);
+        }
+        QCOMPARE(w.model()->table()->origin.path, other);
+    }
+
+    // Results, a report or the template chosen over the open table's own
+    // file would replace it: refused, the table as it was.
+    void exportsNeverReplaceTheOpenTable_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("results csv") << QStringLiteral("Uložit výsledky jako CSV…") << QStringLiteral("obce.csv");
+        QTest::newRow("results xlsx") << QStringLiteral("Uložit výsledky jako XLSX…") << QStringLiteral("obce.xlsx");
+        QTest::newRow("report") << QStringLiteral("Uložit zprávu jako PDF…") << QStringLiteral("obce.csv");
+        QTest::newRow("template") << QStringLiteral("Uložit vzor tabulky…") << QStringLiteral("obce.csv");
+    }
+    void exportsNeverReplaceTheOpenTable()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        const QString path = dir_.filePath(name);
+        QFile::remove(path);
+        if (name.endsWith(u"xlsx"))
+            QVERIFY(writeBytes(path, zipOf(notesWorkbookParts())));
+        else
+            QVERIFY(writeBytes(path, "kod_obce;obec;obyvatel\n050001;A;1000\n"));
+        const QByteArray original = fileBytes(path);
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        // The same file by another spelling.
+        const QString chosen = dir_.path() + QStringLiteral("/./") + name;
+        setFileChooser([&](FileAction, const QString &, const QString &) { return chosen; });
+        test::BoxRecorder boxes;
+        w.action(action)->trigger();
+        QCOMPARE(boxes.messages(), QStringList{QStringLiteral("Soubor „") + chosen
+                                               + QStringLiteral("“ je otevřená tabulka obcí a zápis by ji přepsal. "
+                                                                "Zvolte jiný soubor.")});
+        QCOMPARE(fileBytes(path), original);
+    }
+
+    void templateKeepsItsSheetsThroughASave()
+    {
+        const QString path = dir_.filePath(QStringLiteral("vzor.xlsx"));
+        QFile::remove(path);
+        writeTemplate(path);
+        const QByteArray original = fileBytes(path);
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        QVERIFY(m.setData(m.index(0, fileColumn(m, QStringLiteral("obec"))), QStringLiteral("Nová Obec")));
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        const QStringList names = zipEntryOrder(original);
+        QVERIFY(names.size() > 4);
+        QCOMPARE(zipEntryOrder(fileBytes(path)), names);
+        // Only the table's sheet differs, and by the new name.
+        QTemporaryFile copy;
+        QVERIFY(copy.open());
+        copy.write(original);
+        copy.close();
+        ZipReader before(copy.fileName()), after(path);
+        QStringList changed;
+        for (const QString &name : names)
+            if (before.readAll(name) != after.readAll(name))
+                changed << name;
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(after.readAll(changed[0]).contains("<t>Nová Obec</t>"));
+    }
+
+    // "Uložit tabulku jako…" gives a CSV back in its own form, leaves the
+    // original as it was, and the next save goes to the new file.
+    void savingACsvAsKeepsItsForm_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("LF, no BOM")
+            << QByteArray("kod_obce;obec;obyvatel\n050001;Horn\xC3\xAD Ves;1000\n050002;\"Lhota; Doln\xC3\xAD\";800\n")
+            << QByteArray("kod_obce;obec;obyvatel\n050001;Horn\xC3\xAD Ves;1200\n050002;\"Lhota; Doln\xC3\xAD\";800\n");
+        QTest::newRow("CR LF, BOM")
+            << QByteArray("\xEF\xBB\xBFkod_obce;obec;obyvatel\r\n050001;Horn\xC3\xAD Ves;1000\r\n")
+            << QByteArray("\xEF\xBB\xBFkod_obce;obec;obyvatel\r\n050001;Horn\xC3\xAD Ves;1200\r\n");
+        QTest::newRow("Windows-1250, commas")
+            << QByteArray("kod_obce,obec,obyvatel\n050001,Horn\xED Ves,1000\n")
+            << QByteArray("kod_obce,obec,obyvatel\n050001,Horn\xED Ves,1200\n");
+    }
+    void savingACsvAsKeepsItsForm()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QByteArray, expected);
+        const QString path = dir_.filePath(QStringLiteral("puvodni.csv"));
+        const QString other = dir_.filePath(QStringLiteral("jako.csv"));
+        QFile::remove(other);
+        QVERIFY(writeBytes(path, original));
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        typeIntoCell(w.tableView(), m.index(0, 2), QStringLiteral("1200"));
+        setFileChooser([&](FileAction action, const QString &, const QString &filter) {
+            return action == FileAction::Save && filter.contains(u"*.csv") ? other : QString();
+        });
+        test::BoxRecorder boxes;
+        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        QCOMPARE(boxes.messages(), QStringList());
+        QCOMPARE(fileBytes(other), expected);
+        QCOMPARE(fileBytes(path), original);
+        QVERIFY(!w.isWindowModified());
+        // The table is now the new file's.
+        typeIntoCell(w.tableView(), m.index(0, 2), QStringLiteral("1000"));
+        QVERIFY(QTest::qWaitFor([&] { return w.isWindowModified(); }, 1000));
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(fileBytes(other), original);
+    }
+
+    void savingAsTheOriginOrAnotherFormat()
+    {
+        const QString path = dir_.filePath(QStringLiteral("tataz.csv"));
+        QVERIFY(writeBytes(path, "kod_obce;obec;obyvatel\n050001;A;1000\n"));
+        BatchWindow w;
+        QVERIFY(openAndWait(w, path));
+        QVERIFY(w.model()->setData(w.model()->index(0, 2), QStringLiteral("1200")));
+        QString answer = dir_.filePath(QStringLiteral("jiny.xlsx"));
+        setFileChooser([&](FileAction, const QString &, const QString &) { return answer; });
+        test::BoxRecorder boxes;
+        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        QCOMPARE(boxes.messages(), QStringList{QStringLiteral("Tabulku z CSV lze uložit jen jako CSV (.csv).")});
+        QVERIFY(!QFile::exists(answer));
+        QVERIFY(w.isWindowModified());
+        // The same file by another spelling is a save in place.
+        answer = dir_.path() + QStringLiteral("/./tataz.csv");
+        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        QCOMPARE(boxes.messages().size(), 1);
+        QCOMPARE(fileBytes(path), QByteArray("kod_obce;obec;obyvatel\n050001;A;1200\n"));
+        QCOMPARE(w.model()->table()->origin.path, path);
+        QVERIFY(!w.isWindowModified());
+    }
+
+    // A workbook LibreOffice made itself, edited and saved here, opened in
+    // LibreOffice again: the notes sheet, the formula's value and the edit.
+    void libreOfficeReadsTheSavedWorkbook()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString folder = dir_.filePath(QStringLiteral("lo"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto lo = [&](const QStringList &args) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.setWorkingDirectory(folder);
+            QStringList all{QStringLiteral("--headless"),
+                            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(folder + QStringLiteral("/profile")).toString()};
+            p.start(soffice, all + args);
+            const bool done = p.waitForFinished(120000);
+            if (!done)
+                p.kill(), p.waitForFinished();
+            return done && p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAll()) + QStringLiteral(" (no end)");
+        };
+        const QString fods = folder + QStringLiteral("/obce.fods");
+        QVERIFY(writeBytes(fods, libreOfficeDocument()));
+        QString failed = lo({QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), folder, fods});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString xlsx = folder + QStringLiteral("/obce.xlsx");
+        const QByteArray made = fileBytes(xlsx);
+        QVERIFY(!made.isEmpty());
+
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, xlsx));
+        BatchTableModel &m = *w.model();
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.table()->rows[0].record.mid(0, 2), (QStringList{QStringLiteral("050001"), QStringLiteral("Horní Ves")}));
+        typeIntoCell(w.tableView(), m.index(0, 1), QStringLiteral("Horní Ves u Brna"));
+        typeIntoCell(w.tableView(), m.index(0, 6), QStringLiteral("2,25"));
+        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        QVERIFY(!w.isWindowModified());
+
+        // Every part but the table's sheet is LibreOffice's own.
+        QTemporaryFile copy;
+        QVERIFY(copy.open());
+        copy.write(made);
+        copy.close();
+        ZipReader before(copy.fileName()), after(xlsx);
+        const QStringList names = zipEntryOrder(made);
+        QCOMPARE(zipEntryOrder(fileBytes(xlsx)), names);
+        QStringList changed;
+        for (const QString &name : names)
+            if (before.readAll(name) != after.readAll(name))
+                changed << name;
+        QCOMPARE(changed, QStringList{QStringLiteral("xl/worksheets/sheet1.xml")});
+        // In it, the two edited cells' elements alone; the formula's among
+        // those kept.
+        const auto elements = [](const QByteArray &sheet) {
+            std::map<QByteArray, QByteArray> cells;
+            const QRegularExpression c(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"[^>]*?(/>|>.*?</c>)"));
+            for (const auto &m : c.globalMatch(QString::fromUtf8(sheet)))
+                cells[m.captured(1).toUtf8()] = m.captured(0).toUtf8();
+            return cells;
+        };
+        std::map<QByteArray, QByteArray> was = elements(before.readAll(changed[0])),
+                                         now = elements(after.readAll(changed[0]));
+        QVERIFY(was.at("F2").contains("<f"));
+        QCOMPARE(now.at("B2"), QByteArray("<c r=\"B2\" s=\"0\" t=\"inlineStr\"><is><t>Horn\xC3\xAD Ves u Brna</t></is></c>"));
+        QCOMPARE(now.at("G2"), QByteArray("<c r=\"G2\" s=\"0\"><v>2.25</v></c>"));
+        was.erase("B2"), was.erase("G2"), now.erase("B2"), now.erase("G2");
+        QCOMPARE(now, was);
+
+        // Back to CSV, every sheet: ";", UTF-8, each sheet its own file.
+        const QString out = folder + QStringLiteral("/csv");
+        failed = lo({QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,false,false,-1"),
+                     QStringLiteral("--outdir"), out, xlsx});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString table = QString::fromUtf8(fileBytes(out + QStringLiteral("/obce-Obce.csv")));
+        const QString notes = QString::fromUtf8(fileBytes(out + QStringLiteral("/obce-Poznámky.csv")));
+        // The code still text (a number would have lost its zero), the
+        // formula's value, both edits.
+        QVERIFY2(QRegularExpression(QStringLiteral("^050001;Horní Ves u Brna;;10000;595;9405;2[.,]25;8$"),
+                                    QRegularExpression::MultilineOption)
+                     .match(table)
+                     .hasMatch(),
+                 qPrintable(table));
+        QVERIFY2(notes.contains(QStringLiteral("Zdroj: sčítání 2021")), qPrintable(notes));
+    }
+
     void failedSaveKeepsTheFileAndTells()
     {
         const QString path = dir_.filePath(QStringLiteral("hlidany.csv"));
@@ -379,7 +995,7 @@ private slots:
         test::BoxRecorder boxes;
         w.action(QStringLiteral("Uložit tabulku"))->trigger();
         QCOMPARE(boxes.messages().size(), 1);
-        QVERIFY2(boxes.messages()[0].startsWith(QStringLiteral("Soubor „") + path + QStringLiteral("“ nelze zapsat")),
+        QVERIFY2(boxes.messages()[0].startsWith(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path) + QStringLiteral("“ nelze zapsat")),
                  qPrintable(boxes.messages()[0]));
         QVERIFY(w.isWindowModified());
         QVERIFY(QDir().rmdir(path));
@@ -409,6 +1025,7 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::newRow("open") << QStringLiteral("Otevřít tabulku…") << QStringLiteral("Ctrl+O");
         QTest::newRow("save") << QStringLiteral("Uložit tabulku") << QStringLiteral("Ctrl+S");
+        QTest::newRow("save as") << QStringLiteral("Uložit tabulku jako…") << QStringLiteral("Ctrl+Shift+S");
         QTest::newRow("template") << QStringLiteral("Uložit vzor tabulky…") << QString();
         QTest::newRow("xlsx") << QStringLiteral("Uložit výsledky jako XLSX…") << QStringLiteral("Ctrl+E");
         QTest::newRow("csv") << QStringLiteral("Uložit výsledky jako CSV…") << QStringLiteral("Ctrl+Shift+E");

@@ -79,8 +79,18 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
 
 void saveTable(const LoadedTable &table, const QString &path)
 {
-    kel::batch::saveTable(path, table.origin, table.header, qsizetype(table.rows.size()),
-                          [&table](qsizetype i) -> const QStringList & { return table.rows[std::size_t(i)].record; });
+    // A cell edited and then undone is the file's again, and stays as the
+    // file wrote it.
+    QList<CellEdit> edits;
+    for (const auto &[cell, before] : table.edited) {
+        const TableRow &row = table.rows[std::size_t(cell.first)];
+        const QString now = cell.second < row.record.size() ? row.record[cell.second] : QString();
+        if (now != before)
+            edits.append({row.input.number, cell.second, now});
+    }
+    kel::batch::saveTable(
+        path, table.origin, table.header, qsizetype(table.rows.size()),
+        [&table](qsizetype i) -> const QStringList & { return table.rows[std::size_t(i)].record; }, edits);
 }
 
 // --- the model -------------------------------------------------------------
@@ -312,9 +322,20 @@ bool BatchTableModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
+void BatchTableModel::tableSaved(const QString &path)
+{
+    if (!table_)
+        return;
+    table_->origin.path = path;
+    table_->origin.format = hasSuffix(path, u"xlsx") ? TableOrigin::Xlsx : TableOrigin::Csv;
+    table_->edited.clear();
+}
+
 void BatchTableModel::applyCell(int r, int fileColumn, const QString &text)
 {
     TableRow &row = table_->rows[std::size_t(r)];
+    // The first edit of a cell keeps what the file holds there.
+    table_->edited.try_emplace({r, fileColumn}, fileColumn < row.record.size() ? row.record[fileColumn] : QString());
     while (row.record.size() <= fileColumn)
         row.record.append(QString());
     row.record[fileColumn] = text;

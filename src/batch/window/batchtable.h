@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct LoadedTable {
     QStringList header;
     QList<Problem> headerProblems;
     std::vector<TableRow> rows;
+    // The cells edited since the table was read or last saved, by row index
+    // and file column, with the text the file holds for each: a save of a
+    // workbook writes these cells only.
+    std::map<std::pair<int, int>, QString> edited;
 };
 
 // Reads and computes a table through the batch run, under the table's own
@@ -44,7 +49,8 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path,
                                        const std::function<bool(qint64 rows, double fraction)> &progress = {});
 
 // Writes the table back in its own format, separator, encoding and decimal
-// convention, atomically. Throws InputError.
+// convention, atomically; a workbook keeps all it held but the edited
+// cells' new texts. Throws InputError.
 void saveTable(const LoadedTable &table, const QString &path);
 
 // The table shown: the file's columns under their titles, then the figures
@@ -87,6 +93,10 @@ public:
 
     const QList<ScenarioTotals> &totals() const { return totals_; }
     qint64 rowsWithErrors() const { return rowsWithErrors_; }
+
+    // The table now is the file at path, as saved there: its edits are
+    // the file's, and the file is where the next save goes.
+    void tableSaved(const QString &path);
 
     // Whether the table has edits not yet saved.
     bool isModified() const { return modified_; }

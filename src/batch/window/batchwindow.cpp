@@ -6,6 +6,7 @@
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
 #include "common/fpuguard.h"
+#include "files/fileidentity.h"
 #include "method/methoddocument.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/methodview.h"
@@ -182,6 +183,8 @@ void BatchWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Soubor"));
     add(file, QStringLiteral("&Otevřít tabulku…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { chooseAndOpen(); });
     add(file, QStringLiteral("&Uložit tabulku"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveTable(); });
+    add(file, QStringLiteral("Uložit tabulku &jako…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        [this] { saveTableAs(); });
     add(file, QStringLiteral("Uložit &vzor tabulky…"), QKeySequence(), [this] { saveTemplate(); });
     file->addSeparator();
     add(file, QStringLiteral("Uložit výsledky jako &XLSX…"), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -430,15 +433,54 @@ bool BatchWindow::saveTable()
 {
     if (!model_->table())
         return false;
+    return saveTableTo(model_->table()->origin.path);
+}
+
+bool BatchWindow::saveTableTo(const QString &path)
+{
     try {
-        kel::batch::saveTable(*model_->table(), model_->table()->origin.path);
+        kel::batch::saveTable(*model_->table(), path);
     } catch (const InputError &e) {
         showMessage(e.message());
         return false;
     }
+    model_->tableSaved(path);
     undo_->setClean();
     model_->setModified(false);
-    status_->setText(QStringLiteral("Tabulka uložena do „%1“.").arg(model_->table()->origin.path));
+    status_->setText(QStringLiteral("Tabulka uložena do „%1“.").arg(path));
+    return true;
+}
+
+void BatchWindow::saveTableAs()
+{
+    if (!model_->table())
+        return;
+    // The table's own form only: a workbook's other sheets and formulas have
+    // no place in a CSV, and a CSV's rows no sheet to be copied into.
+    const TableOrigin &origin = model_->table()->origin;
+    const bool xlsx = origin.format == TableOrigin::Xlsx;
+    const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit tabulku jako"),
+                                    xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (hasSuffix(path, u"xlsx") != xlsx) {
+        showMessage(xlsx ? QStringLiteral("Tabulku ze sešitu lze uložit jen jako sešit XLSX (.xlsx).")
+                         : QStringLiteral("Tabulku z CSV lze uložit jen jako CSV (.csv)."));
+        return;
+    }
+    // The origin under another name is the origin: saved in place.
+    if (isSameFile(path, origin.path))
+        saveTable();
+    else
+        saveTableTo(path);
+}
+
+bool BatchWindow::overwritesTheTable(const QString &path) const
+{
+    if (!model_->table() || !isSameFile(path, model_->table()->origin.path))
+        return false;
+    showMessage(QStringLiteral("Soubor „") + path
+                + QStringLiteral("“ je otevřená tabulka obcí a zápis by ji přepsal. Zvolte jiný soubor."));
     return true;
 }
 
@@ -446,7 +488,7 @@ void BatchWindow::saveTemplate()
 {
     const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit vzor tabulky"),
                                     QStringLiteral("Sešit XLSX (*.xlsx);;Text CSV (*.csv)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || overwritesTheTable(path))
         return;
     try {
         writeTemplate(path);
@@ -463,12 +505,13 @@ void BatchWindow::saveResults(bool xlsx)
                                     xlsx ? QStringLiteral("Uložit výsledky jako XLSX")
                                          : QStringLiteral("Uložit výsledky jako CSV"),
                                     xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || overwritesTheTable(path))
         return;
     try {
         const std::unique_ptr<ResultWriter> writer = xlsx ? xlsxResults(path) : csvResults(path);
+        const QChar decimal = separatorOf(model_->table()->origin.convention);
         for (const TableRow &r : model_->table()->rows)
-            writer->row(resultRow(r.input, r.result));
+            writer->row(resultRow(r.input, r.result, decimal));
         writer->finish(model_->totals(), model_->problems());
     } catch (const InputError &e) {
         showMessage(e.message());
@@ -481,7 +524,7 @@ void BatchWindow::saveReport()
         return;
     const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit zprávu jako PDF"),
                                     QStringLiteral("Dokument PDF (*.pdf)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || overwritesTheTable(path))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

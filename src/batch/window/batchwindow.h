@@ -77,6 +77,11 @@ private:
     void buildMenus();
     void chooseAndOpen();
     bool saveTable();
+    bool saveTableTo(const QString &path);
+    void saveTableAs();
+    // Whether path is the open table's own file, which a template, results
+    // or a report would replace; says so when it is.
+    bool overwritesTheTable(const QString &path) const;
     void saveTemplate();
     void saveResults(bool xlsx);
     void saveReport();
