@@ -3,8 +3,9 @@
 //                       CSV to XLSX + CSV, time per row, against the same
 //                       rows through the model functions and number texts
 //                       alone (cells already split, no files);
-//   bench_batch memory  peak resident memory of CSV to CSV at 200k rows
-//                       against 20k rows, each in a fresh process.
+//   bench_batch memory  peak resident memory of CSV to CSV and of CSV to
+//                       XLSX at 200k rows against 20k rows, each in a
+//                       fresh process.
 #include "batch/io/output.h"
 #include "batch/io/tables.h"
 #include "batch/engine/run.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
+#include <string>
 #include <sys/resource.h>
 
 using namespace kel;
@@ -190,9 +193,9 @@ long peakKilobytes()
 
 int memoryChild(const QString &in, const QString &out)
 {
-    auto c = csvResults(out);
+    auto w = resultsFor(out);
     auto source = openTable(in);
-    const RunReport report = runBatch(*source, in, {c.get()});
+    const RunReport report = runBatch(*source, in, {w.get()});
     std::printf("%ld %lld\n", peakKilobytes(), static_cast<long long>(report.rows));
     return 0;
 }
@@ -203,18 +206,22 @@ int memory(const QString &self)
     const QString small = dir.filePath(QStringLiteral("20k.csv")), large = dir.filePath(QStringLiteral("200k.csv"));
     writeTable(small, 20000);
     writeTable(large, 200000);
-    std::vector<double> smallPeaks, largePeaks;
-    for (int round = 0; round < 3; ++round)
-        for (const QString &in : {small, large}) {
-            QProcess p;
-            p.start(self, {QStringLiteral("memory-child"), in, dir.filePath(QStringLiteral("out.csv"))});
-            p.waitForFinished(-1);
-            const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
-            const double bytes = fields.value(0).toDouble() * 1024;
-            (in == small ? smallPeaks : largePeaks).push_back(bytes);
-        }
-    bench::printJson("batch_peak/200k", "bytes", largePeaks);
-    bench::printJson("batch_peak/20k", "bytes", smallPeaks);
+    for (const char *format : {"csv", "xlsx"}) {
+        const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(format));
+        std::vector<double> smallPeaks, largePeaks;
+        for (int round = 0; round < 3; ++round)
+            for (const QString &in : {small, large}) {
+                QProcess p;
+                p.start(self, {QStringLiteral("memory-child"), in, out});
+                p.waitForFinished(-1);
+                const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
+                const double bytes = fields.value(0).toDouble() * 1024;
+                (in == small ? smallPeaks : largePeaks).push_back(bytes);
+            }
+        const std::string name = std::strcmp(format, "csv") == 0 ? "batch_peak" : "batch_peak_xlsx";
+        bench::printJson((name + "/200k").c_str(), "bytes", largePeaks);
+        bench::printJson((name + "/20k").c_str(), "bytes", smallPeaks);
+    }
     return 0;
 }
 

@@ -124,6 +124,9 @@ if "batch_csv_to_xlsx_csv" in cases:
 if "batch_peak/200k" in cases:
     section("Batch: peak memory (maximum resident set), CSV to CSV, each in a fresh process")
     pair("200k rows", "batch_peak/200k", "the same, 20k rows", "batch_peak/20k", 1.2, fmt=mib)
+if "batch_peak_xlsx/200k" in cases:
+    section("Batch: peak memory (maximum resident set), CSV to XLSX, each in a fresh process")
+    pair("200k rows", "batch_peak_xlsx/200k", "the same, 20k rows", "batch_peak_xlsx/20k", 1.2, fmt=mib)
 
 if "window_open/18774" in cases:
     section("Batch window (`kelvora-davka-okno`, offscreen): the region's table repeated to 18,774 rows")

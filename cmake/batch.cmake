@@ -1,7 +1,7 @@
 # The batch's tests: the engine, the files, the command line and the files
 # in a real spreadsheet program.
 if(KELVORA_BUILD_TESTS)
-  foreach(name engine files)
+  foreach(name engine files reasons readers)
     set(target batch_tst_${name})
     add_executable(${target} tests/batch/tst_${name}.cpp)
     target_link_libraries(${target} PRIVATE kelvora_batch kelvora_modeltestsupport)
@@ -16,8 +16,10 @@ if(KELVORA_BUILD_TESTS)
     add_test(NAME batch_cli COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/cli.sh $<TARGET_FILE:kelvora-davka>)
     add_test(NAME batch_libreoffice
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/libreoffice.sh $<TARGET_FILE:kelvora-davka>)
-    set_tests_properties(batch_cli batch_libreoffice PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 600
-      SKIP_RETURN_CODE 77)
+    add_test(NAME batch_clients
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/clients.sh $<TARGET_FILE:kelvora-davka>)
+    set_tests_properties(batch_cli batch_libreoffice batch_clients PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8"
+      TIMEOUT 600 SKIP_RETURN_CODE 77)
   endif()
 endif()
 include(cmake/batchwindow.cmake)

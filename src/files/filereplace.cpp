@@ -40,34 +40,82 @@ QString saveTarget(const QString &path)
 
 bool saveFile(const QString &path, const ContentWriter &write)
 {
-    const QString shownPath = QFileInfo(path).absoluteFilePath();
-    const QString target = saveTarget(shownPath);
+    PendingSave save;
+    if (!save.prepare(path, write))
+        return false;
+    save.commit();
+    return true;
+}
 
-    const TargetState state = probeTarget(target);
+FileStep replaceAtomically(const QString &path, const ContentWriter &write)
+{
+    StagedFile staged;
+    FileStep step = stageReplacement(path, write, staged);
+    if (step.outcome == FileStep::Done)
+        step = placeStaged(staged);
+    discardStaged(staged);
+    return step;
+}
+
+PendingSave::~PendingSave() { discardStaged(staged_); }
+
+bool PendingSave::prepare(const QString &path, const ContentWriter &write)
+{
+    discardStaged(staged_);
+    prepared_ = rewrite_ = false;
+    inPlace_.clear();
+    shownPath_ = QFileInfo(path).absoluteFilePath();
+    target_ = saveTarget(shownPath_);
+
+    const TargetState state = probeTarget(target_);
     if (state.exists && !state.writable)
-        cannotCreate(shownPath, state.reason);
+        cannotCreate(shownPath_, state.reason);
 
-    FileStep step = replaceAtomically(target, write);
+    const FileStep step = stageReplacement(target_, write, staged_);
     if ((step.outcome == FileStep::FolderRefuses || step.outcome == FileStep::WouldChangeOwner) && state.exists) {
         // The rewrite needs the whole length before it touches the file.
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
+        QBuffer buffer(&inPlace_);
         buffer.open(QIODevice::WriteOnly);
-        if (!write(buffer))
+        if (!write(buffer)) {
+            inPlace_.clear();
             return false;
+        }
         buffer.close();
-        step = rewriteInPlace(target, bytes);
+        rewrite_ = prepared_ = true;
+        return true;
     }
-
     switch (step.outcome) {
     case FileStep::Done:
+        prepared_ = true;
         return true;
     case FileStep::Cancelled:
         return false;
     case FileStep::CannotCreate:
     case FileStep::FolderRefuses:
     case FileStep::WouldChangeOwner:
-        cannotCreate(shownPath, step.reason);
+        cannotCreate(shownPath_, step.reason);
+    case FileStep::WriteError:
+        writeError();
+    }
+    writeError();
+}
+
+void PendingSave::commit()
+{
+    if (!prepared_)
+        return;
+    prepared_ = false;
+    const FileStep step = rewrite_ ? rewriteInPlace(target_, inPlace_) : placeStaged(staged_);
+    inPlace_.clear();
+    discardStaged(staged_);
+    switch (step.outcome) {
+    case FileStep::Done:
+    case FileStep::Cancelled:
+        return;
+    case FileStep::CannotCreate:
+    case FileStep::FolderRefuses:
+    case FileStep::WouldChangeOwner:
+        cannotCreate(shownPath_, step.reason);
     case FileStep::WriteError:
         writeError();
     }

@@ -11,6 +11,14 @@ namespace kel {
 // Saving a file so that no failure ever leaves a damaged one: Qt Core only,
 // so any part of the program that writes a file can use it.
 
+// A content written in full beside the file it is to replace, waiting to
+// take its place.
+struct StagedFile {
+    QString target;
+    // Empty once placed or discarded.
+    QString temporary;
+};
+
 // Writes a file's content into out. Returns false to give up (the user
 // cancelled); the earlier file then stays as it was. A thrown exception
 // passes through saveFile after the same clean-up. It may be called a second
@@ -32,6 +40,36 @@ using ContentWriter = std::function<bool(QIODevice &out)>;
 // Throws Failure "Cannot create file "PATH". REASON" (the system's reason) or
 // "Stream write error". Returns false when the writer gave up.
 bool saveFile(const QString &path, const ContentWriter &write);
+
+// saveFile in its two halves, so that several files can each be written
+// whole before any of them takes the place of the earlier one: a failure
+// in any content then leaves every earlier file as it was.
+class PendingSave {
+public:
+    PendingSave() = default;
+    // A content never committed is removed; the earlier file stays.
+    ~PendingSave();
+    PendingSave(const PendingSave &) = delete;
+    PendingSave &operator=(const PendingSave &) = delete;
+
+    // All that saveFile does but the last step, with its checks and its
+    // failures (Failure). False when the writer gave up; nothing is left
+    // behind then.
+    bool prepare(const QString &path, const ContentWriter &write);
+    // The last step: the prepared content takes the file's place. Throws
+    // Failure as saveFile; the earlier file then stays as it was.
+    void commit();
+
+private:
+    QString shownPath_;
+    QString target_;
+    StagedFile staged_;
+    // Where no new file can be made beside it, the file is rewritten in
+    // place on commit, from these bytes.
+    QByteArray inPlace_;
+    bool rewrite_ = false;
+    bool prepared_ = false;
+};
 
 // The system's side of saving: each call does one step and tells how it
 // went, with the system's own words for a failure. The rules of which step
@@ -77,6 +115,13 @@ QString saveTarget(const QString &path);
 // writer is called only once the new file holds the old one's owner and
 // mode. On any failure path is untouched and no temporary file is left.
 FileStep replaceAtomically(const QString &path, const ContentWriter &write);
+
+// replaceAtomically's halves. stageReplacement does all but the last step
+// and leaves the new file beside the target; placeStaged puts it in place
+// in one step (on a failure it stays staged); discardStaged removes it.
+FileStep stageReplacement(const QString &path, const ContentWriter &write, StagedFile &staged);
+FileStep placeStaged(StagedFile &staged);
+void discardStaged(StagedFile &staged);
 
 // Rewrites the existing file with the bytes, flushed to disk: room for all
 // of them is taken on the disk first, so a disk that has none leaves the

@@ -150,7 +150,7 @@ TargetState probeTarget(const QString &path)
     return {true, true, {}};
 }
 
-FileStep replaceAtomically(const QString &path, const ContentWriter &write)
+FileStep stageReplacement(const QString &path, const ContentWriter &write, StagedFile &staged)
 {
     const QFileInfo info(path);
     const QByteArray targetName = QFile::encodeName(path);
@@ -188,12 +188,27 @@ FileStep replaceAtomically(const QString &path, const ContentWriter &write)
     temp.fd = -1;
     if (::close(fd) != 0 || !written)
         return failed(FileStep::WriteError);
-    if (::rename(temp.name.constData(), targetName.constData()) != 0) {
+    staged.target = path;
+    staged.temporary = QFile::decodeName(temp.name);
+    temp.placed = true;
+    return {};
+}
+
+FileStep placeStaged(StagedFile &staged)
+{
+    if (::rename(QFile::encodeName(staged.temporary).constData(), QFile::encodeName(staged.target).constData()) != 0) {
         const int error = errno;
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
-    temp.placed = true;
+    staged.temporary.clear();
     return {};
+}
+
+void discardStaged(StagedFile &staged)
+{
+    if (!staged.temporary.isEmpty())
+        ::unlink(QFile::encodeName(staged.temporary).constData());
+    staged.temporary.clear();
 }
 
 FileStep rewriteInPlace(const QString &path, const QByteArray &bytes)

@@ -127,10 +127,9 @@ TargetState probeTarget(const QString &path)
     return {true, true, {}};
 }
 
-FileStep replaceAtomically(const QString &path, const ContentWriter &write)
+FileStep stageReplacement(const QString &path, const ContentWriter &write, StagedFile &staged)
 {
     const QFileInfo info(path);
-    const std::wstring target = nativeName(path);
 
     TemporaryFile temp;
     DWORD error = ERROR_FILE_EXISTS;
@@ -158,23 +157,40 @@ FileStep replaceAtomically(const QString &path, const ContentWriter &write)
     if (!CloseHandle(file) || !written)
         return failed(FileStep::WriteError);
 
+    staged.target = path;
+    staged.temporary = QString::fromStdWString(temp.name);
+    temp.placed = true;
+    return {};
+}
+
+FileStep placeStaged(StagedFile &staged)
+{
+    const std::wstring target = nativeName(staged.target);
+    const std::wstring temporary = nativeName(staged.temporary);
     // Over an existing file, ReplaceFileW keeps what the user knows as the
     // file's own: its owner, access list, attributes and creation time. A
     // new file is moved into place; write-through returns only once the
     // move is on the disk.
     const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const bool replaced = exists ? ReplaceFileW(target.c_str(), temp.name.c_str(), nullptr,
+    const bool replaced = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                 : MoveFileExW(temp.name.c_str(), target.c_str(),
+                                 : MoveFileExW(temporary.c_str(), target.c_str(),
                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
-        error = GetLastError();
+        DWORD error = GetLastError();
         if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
             error = ERROR_ACCESS_DENIED;
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
-    temp.placed = true;
+    staged.temporary.clear();
     return {};
+}
+
+void discardStaged(StagedFile &staged)
+{
+    if (!staged.temporary.isEmpty())
+        DeleteFileW(nativeName(staged.temporary).c_str());
+    staged.temporary.clear();
 }
 
 FileStep rewriteInPlace(const QString &path, const QByteArray &bytes)

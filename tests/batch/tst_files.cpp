@@ -8,9 +8,12 @@
 #include "common/win1250.h"
 #include "batch/engine/run.h"
 #include "batch/io/xlsxinput.h"
+#include "batch/io/xlsxwriter.h"
 #include "batch/io/zip.h"
 #include "modelsupport.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +72,48 @@ QByteArray workbook(const QString &sheetXml, const QString &sharedXml = {}, cons
         put(u"xl/sharedStrings.xml"_s, sharedXml);
     return zip.finish();
 }
+
+// Every worksheet of a workbook, in order.
+QStringList worksheets(const QString &path)
+{
+    ZipReader zip(path);
+    QStringList sheets;
+    for (int i = 1; zip.has(u"xl/worksheets/sheet%1.xml"_s.arg(i)); ++i)
+        sheets << QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet%1.xml"_s.arg(i)));
+    return sheets;
+}
+
+// Why a sheet's cells are not each where their reference says, or empty.
+QString misplacedCells(const QString &sheet)
+{
+    if (sheet.contains(u"<c>"_s) || sheet.contains(u"<c/>"_s) || sheet.contains(u"<c t="_s))
+        return u"a cell without its reference"_s;
+    static const QRegularExpression rowForm(u"<row r=\"(\\d+)\">(.*?)</row>"_s);
+    static const QRegularExpression cellForm(u"<c( r=\"([A-Z]+)(\\d+)\")?"_s);
+    qsizetype rows = 0;
+    for (const QRegularExpressionMatch &row : rowForm.globalMatch(sheet)) {
+        ++rows;
+        QString before;
+        for (const QRegularExpressionMatch &cell : cellForm.globalMatch(row.captured(2))) {
+            if (cell.captured(3) != row.captured(1))
+                return u"cell "_s + cell.captured(2) + cell.captured(3) + u" in row "_s + row.captured(1);
+            const QString letters = cell.captured(2);
+            if (letters.size() < before.size() || (letters.size() == before.size() && letters <= before))
+                return u"cell "_s + letters + u" after "_s + before;
+            before = letters;
+        }
+    }
+    return rows > 0 ? QString() : u"no rows"_s;
+}
+
+// A results file whose last step fails, after the others were written.
+class RefusingCommit : public ResultWriter {
+public:
+    QString path() const override { return u"odmítnutý.csv"_s; }
+    void row(const ResultRow &) override {}
+    void prepare(const QList<ScenarioTotals> &, const QList<Problem> &) override {}
+    void commit() override { throw InputError(u"Soubor „odmítnutý.csv“ nelze zapsat: složka zmizela."_s); }
+};
 
 } // namespace
 
@@ -345,11 +390,12 @@ private slots:
         QVERIFY(method.contains(u"<v>0.35</v>"_s));
         // The method window's words and units, a range's upper end under
         // its own heading and the unit after it.
-        QVERIFY(method.contains(u"<t>Produkce odpadu skupiny C v 1. období</t></is></c><c><v>2.5</v></c><c/>"
-                                "<c t=\"inlineStr\"><is><t>kg/obyv./týden</t>"_s));
-        QVERIFY(method.contains(u"<t>Horní mez</t></is></c><c t=\"inlineStr\"><is><t>Jednotka</t>"_s));
-        QVERIFY(method.contains(u"<t>Zahrady</t></is></c><c><v>8</v></c><c><v>15</v></c>"
-                                "<c t=\"inlineStr\"><is><t>t/ha/rok</t>"_s));
+        QVERIFY(method.contains(u"<t>Produkce odpadu skupiny C v 1. období</t></is></c><c r=\"C2\"><v>2.5</v></c>"
+                                "<c r=\"E2\" t=\"inlineStr\"><is><t>kg/obyv./týden</t>"_s));
+        QVERIFY(method.contains(u"<c r=\"D1\" t=\"inlineStr\"><is><t>Horní mez</t></is></c>"
+                                "<c r=\"E1\" t=\"inlineStr\"><is><t>Jednotka</t>"_s));
+        QVERIFY(method.contains(u"<t>Zahrady</t></is></c><c r=\"C12\"><v>8</v></c><c r=\"D12\"><v>15</v></c>"
+                                "<c r=\"E12\" t=\"inlineStr\"><is><t>t/ha/rok</t>"_s));
         QVERIFY(!method.contains(u"výnosnost"_s, Qt::CaseInsensitive));
 
         // And the results sheet reads as a table again.
@@ -472,7 +518,10 @@ private slots:
         // A folder that is a regular file takes no file, root or not.
         const QString blocker = write(u"blocker"_s, "x");
         const QString message = inputErrorOf([&] { writeTemplate(blocker + u"/vzor.csv"_s); });
-        QVERIFY2(message.startsWith(u"Soubor „"_s + blocker + u"/vzor.csv“ nelze zapsat: Cannot create file"_s),
+        // The systems name the cause differently: a file in the path, or no
+        // such folder.
+        const QString head = u"Soubor „"_s + QDir::toNativeSeparators(blocker + u"/vzor.csv"_s) + u"“ nelze zapsat: "_s;
+        QVERIFY2(message == head + u"část cesty není složka."_s || message == head + u"složka neexistuje."_s,
                  qPrintable(message));
 
         // An input that fails half-way writes nothing.
@@ -485,6 +534,288 @@ private slots:
         });
         QVERIFY(!failed.isEmpty());
         QCOMPARE(kel::test::fileBytes(earlier), QByteArray("earlier"));
+    }
+
+    void everyCellHasItsReference()
+    {
+        // Every sheet the batch writes: the results, the template and a
+        // table saved back; a spreadsheet that places cells by their
+        // references alone must find each where it belongs.
+        const QString in = write(u"refs.csv"_s, "kod_obce;obec;zahrady_ha;zahrady_t_ha;km\n"
+                                                "500011;Ves;1,5;8;\n"
+                                                ";;;;x\n");
+        const QString results = path(u"refs.xlsx"_s), templ = path(u"refs-vzor.xlsx"_s),
+                      table = path(u"refs-tabulka.xlsx"_s);
+        {
+            auto writer = xlsxResults(results);
+            auto source = openTable(in);
+            runBatch(*source, in, {writer.get()});
+        }
+        writeTemplate(templ);
+        // A table read from a CSV, saved as a workbook.
+        TableOrigin origin;
+        const QList<QStringList> records{{u"500011"_s, u"Ves"_s, u""_s, u"1,5"_s}, {u""_s, u""_s, u"x"_s, u""_s}};
+        saveTable(table, origin, {u"kod_obce"_s, u"obec"_s, u"scenar"_s, u"zahrady_ha"_s}, records.size(),
+                  [&records](qsizetype i) -> const QStringList & { return records[i]; });
+
+        for (const QString &file : {results, templ, table}) {
+            const QStringList sheets = worksheets(file);
+            QVERIFY(!sheets.isEmpty());
+            for (qsizetype i = 0; i < sheets.size(); ++i)
+                QVERIFY2(misplacedCells(sheets[i]).isEmpty(),
+                         qPrintable(file + u" sheet "_s + QString::number(i + 1) + u": "_s + misplacedCells(sheets[i])));
+        }
+        const QStringList r = worksheets(results);
+        // Row 3 has only km: its first cell is AG3, nothing before it.
+        QVERIFY(r[0].contains(u"<row r=\"3\"><c r=\"AG3\" t=\"inlineStr\"><is><t>x</t></is></c>"_s));
+        QVERIFY(r[0].contains(u"<c r=\"AN2\"><v>12</v></c>"_s)); // bro_t
+        QVERIFY(worksheets(templ)[0].contains(u"<row r=\"2\"><c r=\"A2\"><v>500011</v></c>"_s));
+        QVERIFY(worksheets(table)[0].contains(u"<row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>x</t></is></c></row>"_s));
+    }
+
+    void resultsSheetLayout()
+    {
+        // The header frozen, a name and the log wide enough to read, a long
+        // text no wider than a screen's share, the rest by their headers.
+        const QString in = write(u"layout.csv"_s, "obec;zahrady_ha;zahrady_t_ha\n"
+                                                  "Lhota;1;8\n"
+                                                  "Obec s velmi dlouhým názvem, který se nevejde ani do šedesáti znaků;1;8\n");
+        const QString out = path(u"layout.xlsx"_s);
+        auto writer = xlsxResults(out);
+        auto source = openTable(in);
+        runBatch(*source, in, {writer.get()});
+        const QString sheet = worksheets(out)[0];
+        QVERIFY(sheet.contains(u"<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"_s));
+        QVERIFY(sheet.contains(u"<col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/>"_s));  // kod_obce
+        QVERIFY(sheet.contains(u"<col min=\"2\" max=\"2\" width=\"60\" customWidth=\"1\"/>"_s));  // obec
+        QVERIFY(sheet.contains(u"<col min=\"3\" max=\"3\" width=\"8\" customWidth=\"1\"/>"_s));   // scenar
+        QVERIFY(sheet.contains(u"<col min=\"49\" max=\"49\" width=\"60\" customWidth=\"1\"/>"_s)); // vypis
+        QVERIFY(sheet.contains(u"<col min=\"50\" max=\"50\" width=\"11\" customWidth=\"1\"/>"_s)); // stav
+        QVERIFY(sheet.contains(u"<col min=\"51\" max=\"51\" width=\"60\" customWidth=\"1\"/>"_s)); // kontroly
+        const QString styles = QString::fromUtf8(ZipReader(out).readAll(u"xl/styles.xml"_s));
+        QVERIFY(styles.contains(u"<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"_s));
+    }
+
+    void numberEchoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("convention");
+        QTest::addColumn<QString>("cell"); // B2 in the workbook
+        QTest::addColumn<QString>("field"); // in the CSV
+
+        const int comma = int(Convention::DecimalComma), point = int(Convention::DecimalPoint);
+        const auto number = [](const char *v) { return u"<c r=\"B2\"><v>"_s + QString::fromLatin1(v) + u"</v></c>"_s; };
+        const auto text = [](const QString &t) { return u"<c r=\"B2\" t=\"inlineStr\"><is><t>"_s + t + u"</t></is></c>"_s; };
+        QTest::newRow("whole number") << u"20900"_s << comma << number("20900") << u"20900"_s;
+        QTest::newRow("decimal comma") << u"372,63"_s << comma << number("372.63") << u"372,63"_s;
+        QTest::newRow("negative") << u"-5"_s << comma << number("-5") << u"-5"_s;
+        QTest::newRow("zero and a fraction") << u"0,5"_s << comma << number("0.5") << u"0,5"_s;
+        QTest::newRow("exponent") << u"1,5e3"_s << comma << number("1.5e3") << u"1,5e3"_s;
+        QTest::newRow("negative exponent") << u"2E-5"_s << comma << number("2E-5") << u"2E-5"_s;
+        QTest::newRow("decimal point") << u"372.63"_s << point << number("372.63") << u"372.63"_s;
+        QTest::newRow("fifteen digits") << u"123456789012345"_s << comma << number("123456789012345")
+                                        << u"123456789012345"_s;
+        QTest::newRow("code with a leading zero") << u"050001"_s << comma << text(u"050001"_s) << u"050001"_s;
+        QTest::newRow("plus sign") << u"+5"_s << comma << text(u"+5"_s) << u"'+5"_s;
+        QTest::newRow("grouped by a space") << u"1 000"_s << comma << text(u"1 000"_s) << u"1 000"_s;
+        QTest::newRow("grouped by points") << u"1.000,5"_s << comma << text(u"1.000,5"_s) << u"1.000,5"_s;
+        QTest::newRow("the other convention's point") << u"372.63"_s << comma << text(u"372.63"_s) << u"372.63"_s;
+        QTest::newRow("the other convention's comma") << u"372,63"_s << point << text(u"372,63"_s) << u"372,63"_s;
+        QTest::newRow("no digits before") << u",5"_s << comma << text(u",5"_s) << u",5"_s;
+        QTest::newRow("no digits after") << u"5,"_s << comma << text(u"5,"_s) << u"5,"_s;
+        QTest::newRow("sixteen digits") << u"1234567890123456"_s << comma << text(u"1234567890123456"_s)
+                                        << u"1234567890123456"_s;
+        QTest::newRow("beyond a double") << u"1e999"_s << comma << text(u"1e999"_s) << u"1e999"_s;
+        QTest::newRow("minus alone") << u"-"_s << comma << text(u"-"_s) << u"'-"_s;
+    }
+
+    void numberEchoes()
+    {
+        // The text in obec, which the models take as it is: the workbook
+        // holds a number where the text reads as one, the CSV the text.
+        QFETCH(QString, text);
+        QFETCH(int, convention);
+        QFETCH(QString, cell);
+        QFETCH(QString, field);
+        const QString in = write(u"echo.csv"_s, "kod_obce;obec\n500011;" + text.toUtf8() + "\n");
+        const QString xlsx = path(u"echo.xlsx"_s), csv = path(u"echo.csv.out.csv"_s);
+        {
+            auto x = xlsxResults(xlsx);
+            auto c = csvResults(csv);
+            auto source = openTable(in, Convention(convention));
+            runBatch(*source, in, {x.get(), c.get()});
+        }
+        const QString sheet = worksheets(xlsx)[0];
+        QVERIFY2(sheet.contains(u"<row r=\"2\"><c r=\"A2\"><v>500011</v></c>"_s + cell), qPrintable(sheet.mid(sheet.indexOf(u"<row r=\"2\""_s), 200)));
+        const QByteArray bytes = kel::test::fileBytes(csv);
+        const QByteArray row = bytes.split('\n').value(1);
+        QVERIFY2(row.startsWith("500011;" + field.toUtf8() + ";"), row.constData());
+    }
+
+    void csvTextsStayTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("numericText");
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("formula") << u"=SUM(A1)"_s << false << false << QByteArray("'=SUM(A1)\r\n");
+        QTest::newRow("plus") << u"+1"_s << false << false << QByteArray("'+1\r\n");
+        QTest::newRow("minus") << u"-x"_s << false << false << QByteArray("'-x\r\n");
+        QTest::newRow("at") << u"@x"_s << false << false << QByteArray("'@x\r\n");
+        QTest::newRow("tab") << u"\tx"_s << false << false << QByteArray("'\tx\r\n");
+        QTest::newRow("carriage return") << u"\rx"_s << false << false << QByteArray("\"'\rx\"\r\n");
+        QTest::newRow("formula with the separator") << u"=A1;B1"_s << false << false << QByteArray("\"'=A1;B1\"\r\n");
+        QTest::newRow("plain text") << u"Lhota"_s << false << false << QByteArray("Lhota\r\n");
+        QTest::newRow("sign inside") << u"a=b-c"_s << false << false << QByteArray("a=b-c\r\n");
+        QTest::newRow("negative figure") << u"-0.5"_s << true << false << QByteArray("-0,5\r\n");
+        QTest::newRow("negative input number") << u"-5"_s << false << true << QByteArray("-5\r\n");
+    }
+
+    void csvTextsStayTexts()
+    {
+        // In both encodings, each of which the writer formats its own way.
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(bool, numericText);
+        QFETCH(QByteArray, line);
+        for (const CsvEncoding e : {CsvEncoding::Utf8, CsvEncoding::Windows1250}) {
+            const QString out = path(u"inert.csv"_s);
+            auto writer = csvResults(out, e);
+            writer->row({{text, number, numericText}});
+            writer->finish({}, {});
+            const QByteArray bytes = kel::test::fileBytes(out);
+            QVERIFY(bytes.endsWith("kontroly\r\n" + line));
+        }
+    }
+
+    void sheetRowLimit()
+    {
+        // The header and 1 048 575 rows fit; one more is refused by name.
+        const QString out = path(u"limit.xlsx"_s);
+        ZipWriter zip(out);
+        SheetWriter sheet(zip, 1, {u"Výsledky"_s, {}});
+        const QStringList cells{u"x"_s};
+        for (qint64 i = 0; i < 1048576; ++i)
+            sheet.texts(cells);
+        QCOMPARE(inputErrorOf([&] { sheet.texts(cells); }),
+                 u"Soubor „"_s + out + u"“ nelze zapsat: list „Výsledky“ by měl víc než 1 048 576 řádků, a víc jich "
+                                       "list sešitu XLSX nepojme. Zapište výsledky do CSV, nebo tabulku rozdělte."_s);
+        sheet.end();
+        writeWorkbookParts(zip, {u"Výsledky"_s});
+        const QByteArray bytes = zip.finish();
+        QVERIFY(bytes.size() < (8 << 20));
+        write(u"limit.xlsx"_s, bytes);
+        ZipReader back(out);
+        QByteArray tail;
+        back.read(u"xl/worksheets/sheet1.xml"_s, [&tail](QByteArrayView piece) {
+            tail = (tail + piece.toByteArray()).right(200);
+            return true;
+        });
+        QVERIFY2(tail.endsWith("<row r=\"1048576\"><c r=\"A1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                               "</sheetData></worksheet>"),
+                 tail.constData());
+    }
+
+    void tooManyRowsReplaceNothing()
+    {
+        // A table one row longer than a sheet holds: the batch stops with
+        // the reason and neither the workbook nor the CSV beside it is
+        // replaced, though the CSV could have held it.
+        QByteArray table = "obec\n";
+        table.reserve(1048576 * 3 + 8);
+        for (int i = 0; i < 1048576; ++i)
+            table += "A\n";
+        const QString in = write(u"long-table.csv"_s, table);
+        table.clear();
+        const QString xlsx = write(u"long-table-out.xlsx"_s, "earlier xlsx");
+        const QString csv = write(u"long-table-out.csv"_s, "earlier csv");
+        const QString message = inputErrorOf([&] {
+            auto c = csvResults(csv);
+            auto x = xlsxResults(xlsx);
+            auto source = openTable(in);
+            runBatch(*source, in, {c.get(), x.get()});
+        });
+        QCOMPARE(message, u"Soubor „"_s + xlsx + u"“ nelze zapsat: list „Výsledky“ by měl víc než 1 048 576 řádků, a "
+                                             "víc jich list sešitu XLSX nepojme. Zapište výsledky do CSV, nebo tabulku "
+                                             "rozdělte."_s);
+        QCOMPARE(kel::test::fileBytes(csv), QByteArray("earlier csv"));
+        QCOMPARE(kel::test::fileBytes(xlsx), QByteArray("earlier xlsx"));
+    }
+
+    void severalOutputsAllOrNothing_data()
+    {
+        // The outputs in order, "!" before the one that cannot be written;
+        // each other one exists before the run.
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("second in a folder that is a file")
+            << QStringList{u"a.csv"_s, u"!blocker/b.xlsx"_s} << u"část cesty není složka."_s;
+        QTest::newRow("second is a folder") << QStringList{u"a.xlsx"_s, u"!folder.csv"_s} << u"je to složka."_s;
+        QTest::newRow("first fails, second exists")
+            << QStringList{u"!blocker/a.csv"_s, u"b.csv"_s} << u"část cesty není složka."_s;
+        QTest::newRow("third fails after two")
+            << QStringList{u"a.csv"_s, u"b.xlsx"_s, u"!folder.xlsx"_s} << u"je to složka."_s;
+    }
+
+    void severalOutputsAllOrNothing()
+    {
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(u"folder.csv"_s) && QDir(work.path()).mkdir(u"folder.xlsx"_s));
+        kel::test::writeFile(work.filePath(u"blocker"_s), "x");
+        const QString in = work.filePath(u"in.csv"_s);
+        kel::test::writeFile(in, "obec;zahrady_ha;zahrady_t_ha\nLhota;1;8\n");
+
+        std::vector<std::unique_ptr<ResultWriter>> owned;
+        std::vector<ResultWriter *> writers;
+        QString failing;
+        QMap<QString, QByteArray> earlier;
+        for (QString name : outputs) {
+            const bool fails = name.startsWith(u'!');
+            if (fails)
+                name.remove(0, 1);
+            const QString file = work.filePath(name);
+            if (fails) {
+                failing = file;
+            } else {
+                // Bytes no writer would make, each file its own.
+                earlier[file] = "earlier " + name.toUtf8() + QByteArray(1000, '\0');
+                kel::test::writeFile(file, earlier[file]);
+            }
+            owned.push_back(resultsFor(file));
+            writers.push_back(owned.back().get());
+        }
+        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString message = inputErrorOf([&] {
+            auto source = openTable(in);
+            runBatch(*source, in, writers);
+        });
+        QVERIFY2(message.startsWith(u"Soubor „"_s + QDir::toNativeSeparators(failing) + u"“ nelze zapsat: "_s + reason),
+                 qPrintable(message));
+        for (auto e = earlier.cbegin(); e != earlier.cend(); ++e)
+            QVERIFY2(kel::test::fileBytes(e.key()) == e.value(), qPrintable(e.key()));
+        owned.clear();
+        // And nothing is left beside them.
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
+    void failedLastStepNamesTheReplacedFiles()
+    {
+        // The last step of a later file fails after an earlier one took its
+        // place: what was replaced is said.
+        const QString in = write(u"last.csv"_s, "obec;zahrady_ha;zahrady_t_ha\nLhota;1;8\n");
+        const QString csv = write(u"last-out.csv"_s, "earlier");
+        auto c = csvResults(csv);
+        RefusingCommit refusing;
+        const QString message = inputErrorOf([&] {
+            auto source = openTable(in);
+            runBatch(*source, in, {c.get(), &refusing});
+        });
+        QCOMPARE(message, u"Soubor „odmítnutý.csv“ nelze zapsat: složka zmizela. Už zapsané výsledky: „"_s + csv + u"“."_s);
+        QVERIFY(kel::test::fileBytes(csv).startsWith("\xEF\xBB\xBFkod_obce;"));
     }
 };
 

@@ -4,14 +4,18 @@
 #include "batch/engine/inputerror.h"
 #include "batch/engine/run.h"
 #include "batch/io/output.h"
+#include "batch/io/reasons.h"
 #include "batch/io/tables.h"
 #include "batch/cli/terminal.h"
+#include "files/fileidentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kel::batch;
@@ -50,9 +54,7 @@ const char *const helpText =
 
 void say(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeText(stream, text);
 }
 
 int usage(const QString &problem)
@@ -83,23 +85,102 @@ QString windowProgram()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvora-davka-okno"));
 }
 
-// Has the window's program write the report without showing a window;
-// false when it could not, having said why itself.
-bool writeReport(const QString &input, const QString &pdf)
+// Has the window's program write the report into drawn without showing a
+// window. What it says goes on through our own console output, and its
+// refusal becomes ours, naming the report the planner asked for rather
+// than the folder it was drawn in. Throws InputError.
+void writeReport(const QString &input, const QString &drawn, const QString &pdf)
 {
     QProcess process;
     process.setProcessEnvironment(headlessEnvironment());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(windowProgram(), {QStringLiteral("--zprava"), input, pdf});
+    process.start(windowProgram(), {QStringLiteral("--zprava"), input, drawn});
     if (!process.waitForFinished(-1) && process.error() == QProcess::FailedToStart)
-        throw InputError(QStringLiteral("Zprávu „") + pdf + QStringLiteral("“ nelze zapsat: program „")
-                         + QDir::toNativeSeparators(windowProgram()) + QStringLiteral("“ nejde spustit."));
-    if (process.exitStatus() != QProcess::NormalExit)
-        throw InputError(QStringLiteral("Zprávu „") + pdf + QStringLiteral("“ se nepodařilo zapsat."));
-    return process.exitCode() != 2;
+        throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf)
+                         + QStringLiteral("“ nelze zapsat: program „") + QDir::toNativeSeparators(windowProgram())
+                         + QStringLiteral("“ nejde spustit."));
+    QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    said.replace(QDir::toNativeSeparators(drawn), QDir::toNativeSeparators(pdf)).replace(drawn, pdf);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2) {
+        const QString prefix = QStringLiteral("kelvora-davka: ");
+        if (said.startsWith(prefix))
+            said.remove(0, prefix.size());
+        throw InputError(said.isEmpty() ? QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf)
+                                              + QStringLiteral("“ se nepodařilo zapsat.")
+                                        : said);
+    }
+    if (!said.isEmpty())
+        say(stderr, said + u'\n');
 }
 
+// The report is drawn into a folder of its own first and goes into place
+// with the results, so a report that cannot be written replaces no results
+// file, nor results that cannot be written a report.
+class ReportOutput : public ResultWriter {
+public:
+    ReportOutput(QString input, QString pdf) : input_(std::move(input)), pdf_(std::move(pdf)), save_(pdf_) {}
+    QString path() const override { return pdf_; }
+    void row(const ResultRow &) override {}
+    void prepare(const QList<ScenarioTotals> &, const QList<Problem> &) override
+    {
+        const QString drawn = folder_.filePath(QStringLiteral("zprava.pdf"));
+        if (!folder_.isValid())
+            throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf_)
+                             + QStringLiteral("“ nelze zapsat: nelze založit dočasnou složku."));
+        writeReport(input_, drawn, pdf_);
+        QFile file(drawn);
+        if (!file.open(QIODevice::ReadOnly))
+            throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf_)
+                             + QStringLiteral("“ se nepodařilo zapsat: ") + czechReason(file.errorString()) + u'.');
+        save_.prepare([&file](QIODevice &out) {
+            file.seek(0);
+            while (true) {
+                const QByteArray piece = file.read(1 << 20);
+                if (file.error() != QFileDevice::NoError)
+                    return false;
+                if (piece.isEmpty())
+                    return true;
+                out.write(piece);
+            }
+        });
+    }
+    void commit() override { save_.commit(); }
+
+private:
+    QString input_, pdf_;
+    QTemporaryDir folder_;
+    PendingOutput save_;
+};
+
 bool isPdf(const QString &path) { return QFileInfo(path).suffix().compare(u"pdf", Qt::CaseInsensitive) == 0; }
+
+// A results file written over the planner's own table, or two outputs
+// written over one another, lose a file for good; the names alone cannot
+// tell, as links and "./" spell one file many ways. Empty when every file
+// written is its own.
+QString sameFileProblem(const QString &input, const QString &templatePath, const QStringList &outputs)
+{
+    QStringList written = outputs;
+    if (!templatePath.isEmpty())
+        written.prepend(templatePath);
+    const auto what = [&](qsizetype i) {
+        return (!templatePath.isEmpty() && i == 0 ? QStringLiteral("vzor „") : QStringLiteral("výstup „"))
+               + written[i] + QStringLiteral("“");
+    };
+    const kel::FileIdentity in = input.isEmpty() ? kel::FileIdentity{} : kel::fileIdentity(input);
+    QList<kel::FileIdentity> seen;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const kel::FileIdentity id = kel::fileIdentity(written[i]);
+        if (!input.isEmpty() && id == in)
+            return what(i) + QStringLiteral(" je tentýž soubor jako vstupní tabulka „") + input
+                   + QStringLiteral("“ a přepsal by ji. Zapište ho do jiného souboru.");
+        for (qsizetype j = 0; j < i; ++j)
+            if (seen[j] == id)
+                return what(i) + QStringLiteral(" je tentýž soubor jako ") + what(j)
+                       + QStringLiteral("; každý výstup potřebuje vlastní soubor.");
+        seen << id;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -159,6 +240,11 @@ int main(int argc, char **argv)
             return usage(QStringLiteral("vstupní tabulka může být jen jedna („%1“ navíc).").arg(a));
         }
     }
+    // Before anything is read or written, so that nothing of the files changes.
+    if (const QString clash = sameFileProblem(input, templatePath, outputs); !clash.isEmpty()) {
+        say(stderr, QStringLiteral("kelvora-davka: ") + clash + u'\n');
+        return 2;
+    }
 
     try {
         if (!templatePath.isEmpty()) {
@@ -174,10 +260,10 @@ int main(int argc, char **argv)
 
         std::vector<std::unique_ptr<ResultWriter>> owned;
         std::vector<ResultWriter *> writers;
-        QStringList reports;
         for (const QString &o : outputs) {
             if (isPdf(o)) {
-                reports << o;
+                owned.push_back(std::make_unique<ReportOutput>(input, o));
+                writers.push_back(owned.back().get());
                 continue;
             }
             auto w = resultsFor(o, outputEncoding);
@@ -201,10 +287,7 @@ int main(int argc, char **argv)
         const std::unique_ptr<TableSource> source = openTable(input, convention, inputEncoding);
         const RunReport report = runBatch(*source, input, writers, progress);
         if (terminal && shown >= 0)
-            say(stderr, QStringLiteral("\r\033[K"));
-        for (const QString &pdf : reports)
-            if (!writeReport(input, pdf))
-                return 2;
+            clearProgressLine();
         say(stdout, QStringLiteral("Řádků: %1, spočteno: %2, s chybami: %3, čas: %4\n")
                         .arg(report.rows)
                         .arg(report.rowsComputed())

@@ -9,14 +9,57 @@ namespace {
 ResultCell figureCell(Extended v) { return {floatToStr(v, u'.'), std::isfinite(v)}; }
 ResultCell textCell(const QString &t) { return {t, false}; }
 
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 } // namespace
 
-ResultRow resultRow(const InputRow &input, const RowResult &result)
+bool readsAsNumber(QStringView text, QChar decimal)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && text[i] == u'-')
+        ++i;
+    const qsizetype intStart = i;
+    while (i < n && isDigit(text[i]))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0'))
+        return false;
+    // Digits from the first that is not a zero on.
+    qsizetype significant = text[intStart] == u'0' ? 0 : intDigits;
+    if (i < n && text[i] == decimal) {
+        const qsizetype fracStart = ++i;
+        for (; i < n && isDigit(text[i]); ++i)
+            if (significant > 0 || text[i] != u'0')
+                ++significant;
+        if (i == fracStart)
+            return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        const bool negative = i < n && text[i] == u'-';
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        const qsizetype expStart = i;
+        int exponent = 0;
+        for (; i < n && isDigit(text[i]) && i - expStart < 4; ++i)
+            exponent = exponent * 10 + (text[i].unicode() - u'0');
+        // Within a double's range, or a spreadsheet would not hold it.
+        if (i == expStart || (negative ? exponent > 300 : exponent + intDigits > 308))
+            return false;
+    }
+    return i == n && significant <= 15;
+}
+
+ResultRow resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal)
 {
     ResultRow cells;
     cells.reserve(columnCount + figureCount + adviceCount + 3);
-    for (int c = 0; c < columnCount; ++c)
-        cells.append(textCell(input.cell(c)));
+    for (int c = 0; c < columnCount; ++c) {
+        ResultCell cell = textCell(input.cell(c));
+        cell.numericText = decimal && readsAsNumber(cell.text, *decimal);
+        cells.append(std::move(cell));
+    }
     for (int f = 0; f < figureCount; ++f) {
         const auto &figure = result.figures[static_cast<std::size_t>(f)];
         cells.append(figure ? figureCell(*figure) : ResultCell{});

@@ -8,17 +8,31 @@
 
 namespace kel::batch {
 
+#include <optional>
+
 // One cell of the results: a text, or a figure as its printed digits
 // (decimal point), which a spreadsheet holds as a number.
 struct ResultCell {
     QString text;
     bool number = false;
+    // An input's own text that reads as a number (readsAsNumber): a CSV
+    // gives it back as it was, a workbook holds the number, so a column of
+    // them can be summed.
+    bool numericText = false;
 };
 using ResultRow = QList<ResultCell>;
 
+// Whether a cell's text reads as a number in the convention of decimal:
+// an optional "-", digits without a leading zero (a code such as "050001"
+// is a text), the decimal separator with digits after it, an exponent; no
+// grouping, no "+". At most 15 significant digits, all a spreadsheet keeps,
+// so the number shows the same digits.
+bool readsAsNumber(QStringView text, QChar decimal);
+
 // A row's cells in the order of resultColumns(); each figure printed once,
-// whatever the number of files.
-ResultRow resultRow(const InputRow &input, const RowResult &result);
+// whatever the number of files. Given the table's decimal separator, the
+// input's texts that read as numbers are marked so.
+ResultRow resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal = std::nullopt);
 
 // The results table's header: the input columns, the figures, the advice,
 // the log lines, the status and the row's problems.
@@ -28,13 +42,24 @@ QString statusText(const RowResult &result);
 
 // A results file, fed row by row as the batch goes and written in one
 // atomic step at the end, so a batch that stops early leaves every earlier
-// file whole.
+// file whole. The end comes in two halves, so that a batch writing several
+// files replaces none of them before all are written.
 class ResultWriter {
 public:
     virtual ~ResultWriter() = default;
+    virtual QString path() const = 0;
     virtual void row(const ResultRow &cells) = 0;
-    // Throws InputError when the file cannot be written.
-    virtual void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) = 0;
+    // Writes the whole file beside its place; the earlier file is still
+    // there as it was. Throws InputError when the file cannot be written.
+    virtual void prepare(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) = 0;
+    // Puts the prepared file in place. Throws InputError.
+    virtual void commit() = 0;
+    // Both, for a file written alone.
+    void finish(const QList<ScenarioTotals> &totals, const QList<Problem> &problems)
+    {
+        prepare(totals, problems);
+        commit();
+    }
 };
 
 } // namespace kel::batch

@@ -4,6 +4,25 @@
 
 namespace kel::batch {
 
+namespace {
+
+// Whether a cell's text is a number with a decimal comma ("58,8", "-,5").
+bool isDecimalCommaNumber(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'-') || text.startsWith(u'+'))
+        text = text.mid(1);
+    const qsizetype comma = text.indexOf(u',');
+    if (comma < 0 || text.size() < 2)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (i != comma && (text[i] < u'0' || text[i] > u'9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
 RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink)
 {
     RunReport report;
@@ -14,21 +33,35 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
     Batch batch(row.record, separatorOf(source.convention()), fileName);
     report.header = std::move(row.record);
     report.headerProblems = batch.headerProblems();
+    // A table whose separator is the comma: what to do about a decimal
+    // comma, with each failure one causes - a number that does not convert
+    // (under the decimal point), or one split into two cells.
+    const QString hint = source.decimalCommaHint();
+    const bool commaFails = !hint.isEmpty() && source.convention() == Convention::DecimalPoint;
 
     while (true) {
         row.record.clear();
         if (!source.next(row.record, number))
             break;
-        if (Batch::isBlank(row.record))
+        // A blank line is skipped; a row blank for a formula without its
+        // value is not.
+        row.input = batch.rowFrom(row.record, number, source.cellProblems());
+        if (Batch::isBlank(row.record) && row.input.badCells.isEmpty())
             continue;
-        row.input = batch.rowFrom(row.record, number);
         row.result = batch.engine().compute(row.input);
+        if (commaFails)
+            for (Problem &p : row.result.problems)
+                if (p.kind == Problem::Error && isDecimalCommaNumber(p.cell))
+                    p.message += u' ' + hint;
         row.ownProblems = row.result.problems.size();
         batch.accounting().add(row.input, row.result);
-        const std::optional<Problem> extra = batch.header().extraCells(row.record, number);
+        std::optional<Problem> extra = batch.header().extraCells(row.record, number);
         row.extraCells = extra.has_value();
-        if (extra)
+        if (extra) {
+            if (!hint.isEmpty())
+                extra->message += u' ' + hint;
             row.result.problems.append(*extra);
+        }
         sink(row);
         if (progress && !progress(batch.rows(), source.progress())) {
             report.cancelled = true;
@@ -47,9 +80,10 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
                    const Progress &progress, const RowSink &rowSink)
 {
     QList<Problem> problems;
+    const QChar decimal = separatorOf(source.convention());
     RunReport report = runRows(source, fileName, progress, [&](RunRow &row) {
         if (!writers.empty()) {
-            const ResultRow cells = resultRow(row.input, row.result);
+            const ResultRow cells = resultRow(row.input, row.result, decimal);
             for (ResultWriter *w : writers)
                 w->row(cells);
         }
@@ -60,8 +94,30 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
     report.problems = report.headerProblems + problems;
     if (report.cancelled)
         return report;
+    // Every file whole beside its place before any takes it: a file that
+    // cannot be written leaves all the earlier ones as they were.
     for (ResultWriter *w : writers)
-        w->finish(report.totals, report.problems);
+        w->prepare(report.totals, report.problems);
+    // What is left is one rename each in a folder that has just taken a new
+    // file, which fails only when something changes the folder meanwhile.
+    // A file already replaced is not put back: a copy kept for that would
+    // need a second name in every folder and could fail to go back in turn.
+    // The message says instead which files are new.
+    QStringList replaced;
+    for (ResultWriter *w : writers) {
+        try {
+            w->commit();
+        } catch (const InputError &e) {
+            if (replaced.isEmpty())
+                throw;
+            QStringList names;
+            for (const QString &p : replaced)
+                names << QStringLiteral("„") + p + QStringLiteral("“");
+            throw InputError(e.message() + QStringLiteral(" Už zapsané výsledky: ") + names.join(QStringLiteral(", "))
+                             + u'.');
+        }
+        replaced << w->path();
+    }
     return report;
 }
 

@@ -48,8 +48,8 @@ using RowSink = std::function<void(const InputRow &, const RowResult &)>;
 RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink);
 
 // The run feeding results files, which then write themselves; throws
-// InputError also when a file cannot be written (no file is written when
-// the table cannot be read).
+// InputError also when a file cannot be written. No file is replaced when
+// the table cannot be read or any of the files cannot be written whole.
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
                    const Progress &progress = {}, const RowSink &rowSink = {});
 

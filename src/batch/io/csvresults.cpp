@@ -1,11 +1,11 @@
 #include "batch/engine/inputerror.h"
 #include "batch/io/csvwriter.h"
 #include "batch/io/output.h"
+#include "batch/io/reasons.h"
 #include "batch/io/rowpipe.h"
-#include "common/failure.h"
 #include "common/win1250.h"
-#include "files/filereplace.h"
 
+#include <QDir>
 #include <QTemporaryFile>
 
 namespace kel::batch {
@@ -19,38 +19,44 @@ const QChar csvDecimal = u',';
 // any length takes the same memory; the save then copies it piece by piece.
 class CsvResults : public ResultWriter {
 public:
-    CsvResults(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding)
+    CsvResults(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding), save_(path)
     {
         if (!spill_.open())
-            throw InputError(QStringLiteral("Soubor „") + path_
-                             + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ") + spill_.errorString());
+            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
+                             + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ")
+                             + czechReason(spill_.errorString()) + u'.');
         if (encoding_ == CsvEncoding::Utf8)
             bytes_.append("\xEF\xBB\xBF");
         bytes_.append(csvLine(resultColumns(), csvSeparator, encoding_));
     }
 
+    QString path() const override { return path_; }
+
     void row(const ResultRow &cells) override { pipe_.push(cells); }
 
-    void finish(const QList<ScenarioTotals> &, const QList<Problem> &) override
+    void prepare(const QList<ScenarioTotals> &, const QList<Problem> &) override
     {
         pipe_.close();
         flush();
-        try {
-            saveFile(path_, [this](QIODevice &out) {
-                spill_.seek(0);
-                while (true) {
-                    const QByteArray piece = spill_.read(1 << 20);
-                    if (spill_.error() != QFileDevice::NoError)
-                        throw Failure(QStringLiteral("Stream write error"));
-                    if (piece.isEmpty())
-                        return true;
-                    out.write(piece);
-                }
-            });
-        } catch (const Failure &f) {
-            throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze zapsat: ") + f.text());
-        }
+        if (!spill_.flush())
+            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
+                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
+                             + czechReason(spill_.errorString()) + u'.');
+        save_.prepare([this](QIODevice &out) {
+            if (!spill_.seek(0))
+                return false;
+            while (true) {
+                const QByteArray piece = spill_.read(1 << 20);
+                if (spill_.error() != QFileDevice::NoError)
+                    return false;
+                if (piece.isEmpty())
+                    return true;
+                out.write(piece);
+            }
+        });
     }
+
+    void commit() override { save_.commit(); }
 
 private:
     void format(const ResultRow &cells)
@@ -63,10 +69,14 @@ private:
             if (i)
                 bytes_.append(";");
             const ResultCell &c = cells[i];
-            if (c.number)
+            if (c.number) {
                 putNumber(c.text);
-            else if (!putCsvField(bytes_, c.text, csvSeparator.unicode()))
-                bytes_.append(csvField(c.text, csvSeparator).toUtf8());
+                continue;
+            }
+            const QString guarded = c.numericText ? QString() : inertText(c.text);
+            const QString &t = guarded.isNull() ? c.text : guarded;
+            if (!putCsvField(bytes_, t, csvSeparator.unicode()))
+                bytes_.append(csvField(t, csvSeparator).toUtf8());
         }
         bytes_.append("\r\n");
         if (bytes_.size() >= (1 << 20))
@@ -87,8 +97,11 @@ private:
                 for (qsizetype k = at; k < text.size(); ++k)
                     if (text[k] == u'.')
                         text[k] = csvDecimal;
-            } else {
+            } else if (c.numericText) {
                 text += csvField(c.text, csvSeparator);
+            } else {
+                const QString guarded = inertText(c.text);
+                text += csvField(guarded.isNull() ? c.text : guarded, csvSeparator);
             }
         }
         text += QStringLiteral("\r\n");
@@ -114,8 +127,9 @@ private:
     void flush()
     {
         if (spill_.write(bytes_.view().data(), bytes_.size()) != bytes_.size())
-            throw InputError(QStringLiteral("Soubor „") + path_
-                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ") + spill_.errorString());
+            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
+                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
+                             + czechReason(spill_.errorString()) + u'.');
         bytes_.clear();
     }
 
@@ -123,6 +137,7 @@ private:
     CsvEncoding encoding_;
     QTemporaryFile spill_;
     ByteBuffer bytes_;
+    PendingOutput save_;
     // Last, so that it stops before what it writes into goes.
     RowPipe pipe_{[this](const ResultRow &cells) { format(cells); }};
 };

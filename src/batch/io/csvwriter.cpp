@@ -30,6 +30,23 @@ QString csvField(const QString &text, QChar separator)
     return u'"' + quoted + u'"';
 }
 
+QString inertText(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return u'\'' + text;
+    default:
+        return {};
+    }
+}
+
 bool putCsvField(ByteBuffer &bytes, QStringView text, char16_t separator)
 {
     char *const start = bytes.room(text.size() * 3 + 2);

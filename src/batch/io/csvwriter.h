@@ -13,6 +13,12 @@ namespace kel::batch {
 // separator, a quote or a line break is put in quotes, its quotes doubled.
 QString csvField(const QString &text, QChar separator);
 
+// A text a spreadsheet would take for a formula ("=", "+", "-", "@", a tab
+// or a carriage return first) with an apostrophe before it, so it stays
+// the text it is; a null string for any other text, which needs nothing.
+// A number's digits never come here: only texts are guarded.
+QString inertText(const QString &text);
+
 // A field by that rule as UTF-8 straight into a buffer, with room made for
 // the worst case. False for a text with surrogates, which the caller then
 // writes through csvField (so a lone one comes out as it always has).

@@ -5,7 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QIODevice;
+
+namespace kel {
+class PendingSave;
+}
 
 namespace kel::batch {
 
@@ -26,5 +33,23 @@ void writeTemplate(const QString &path, CsvEncoding csvEncoding = CsvEncoding::U
 // Writes bytes through the same steps as the log's save; a failure becomes
 // an InputError naming the file.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The same save in its two halves (kel::PendingSave), a failure of either
+// an InputError naming the file.
+class PendingOutput {
+public:
+    explicit PendingOutput(QString path);
+    ~PendingOutput();
+    PendingOutput(const PendingOutput &) = delete;
+    PendingOutput &operator=(const PendingOutput &) = delete;
+    // The content goes to a file beside its place; write returns false when
+    // it could not write all of it.
+    void prepare(const std::function<bool(QIODevice &out)> &write);
+    void commit();
+
+private:
+    QString path_;
+    std::unique_ptr<kel::PendingSave> save_;
+};
 
 } // namespace kel::batch

@@ -18,7 +18,19 @@ struct TableOrigin {
     Format format = Csv;
     CsvEncoding encoding = CsvEncoding::Utf8;
     QChar csvSeparator = u';';
+    // A CSV's byte-order mark and line end, as the file had them; the
+    // program's own CSVs have both, so a table from a workbook gets them.
+    bool bom = true;
+    QString lineEnd = QStringLiteral("\r\n");
     Convention convention = Convention::DecimalComma;
+};
+
+// A cell changed since the table was read: the file's row number (the
+// header being row 1), the column counted from 0, and its new text.
+struct CellEdit {
+    qint64 row = 0;
+    int column = 0;
+    QString text;
 };
 
 // Opens a table by its extension (.xlsx, else CSV). The convention and the
@@ -28,13 +40,19 @@ std::unique_ptr<TableSource> openTable(const QString &path, std::optional<Conven
                                        std::optional<CsvEncoding> encoding = std::nullopt,
                                        TableOrigin *origin = nullptr);
 
-// Writes a table back in its origin's format, separator, encoding and
-// decimal convention, atomically: the header, then each record taken by
-// index. In a workbook, a cell that reads as a number in the convention
-// goes back as a number cell, so a spreadsheet sees the figure it showed
-// before. Throws InputError.
+// Writes a table to path, atomically. A .xlsx path whose origin is a
+// workbook gets the origin's workbook with only the edited cells changed:
+// every other part, sheet and cell is copied as it was, and an edited cell
+// keeps its style and its kind (text stays text). A value over a formula
+// also drops the workbook's order of calculation, which Excel rebuilds; a
+// formula that other cells share is refused. Any other .xlsx gets a
+// new workbook of one sheet "Obce"; any other path a CSV in the origin's
+// separator, encoding, byte-order mark, line end and decimal convention,
+// quotes only where a field needs them. A number cell is written only for
+// a text that reads as a number in the convention and has no leading
+// zero, so a code such as "050001" stays text. Throws InputError.
 void saveTable(const QString &path, const TableOrigin &origin, const QStringList &header, qsizetype records,
-               const std::function<const QStringList &(qsizetype)> &record);
+               const std::function<const QStringList &(qsizetype)> &record, const QList<CellEdit> &edits = {});
 
 // Whether a path ends in .suffix, case ignored.
 bool hasSuffix(const QString &path, QStringView suffix);

@@ -73,11 +73,20 @@ void writeTemplate(const QString &path, CsvEncoding csvEncoding)
     QStringList header;
     for (int c = 0; c < columnCount; ++c)
         header << columnId(c);
+    // Figures with the decimal comma, as a Czech planner types them.
+    const QList<std::array<QString, columnCount>> rows = templateRows(u',');
     if (hasSuffix(path, u"csv")) {
-        const QList<std::array<QString, columnCount>> rows = templateRows(u',');
+        // Guarded as the results are, should a word ever start as a
+        // formula does.
         QList<QStringList> records;
-        for (const auto &row : rows)
-            records << QStringList(row.begin(), row.end());
+        for (const auto &row : rows) {
+            QStringList record;
+            for (const QString &cell : row) {
+                const QString guarded = readsAsNumber(cell, u',') ? QString() : inertText(cell);
+                record << (guarded.isNull() ? cell : guarded);
+            }
+            records << record;
+        }
         writeFileAtomically(path, csvTable(header, records.size(),
                                            [&records](qsizetype i) -> const QStringList & { return records[i]; },
                                            u';', csvEncoding));
@@ -85,26 +94,32 @@ void writeTemplate(const QString &path, CsvEncoding csvEncoding)
     }
     if (!hasSuffix(path, u"xlsx"))
         throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“: vzor umím zapsat jen jako .xlsx nebo .csv."));
-    ZipWriter zip;
+    const QString obce = QStringLiteral("Obce"), words = QStringLiteral("Povolená slova");
+    ZipWriter zip(path);
     {
-        SheetWriter::Options options;
-        for (const QString &c : header)
-            options.widths.push_back(std::max(10, int(c.size()) + 2));
-        SheetWriter sheet(zip, 1, options);
+        SheetWriter sheet(zip, 1, {obce, {}});
         sheet.texts(header);
-        // Figures as texts with the decimal comma, as a Czech planner types them.
-        for (const auto &row : templateRows(u','))
-            sheet.texts(QStringList(row.begin(), row.end()));
+        // In the workbook the figures are numbers, as a spreadsheet keeps
+        // what a planner types.
+        for (const auto &row : rows) {
+            ResultRow cells;
+            for (const QString &cell : row)
+                cells.append({cell, false, readsAsNumber(cell, u',')});
+            sheet.row(cells);
+        }
         sheet.end();
     }
     {
-        SheetWriter words(zip, 2, {{30, 60, 60}});
+        SheetWriter sheet(zip, 2, {words, {30, 60, 60}});
         for (const QStringList &r : allowedWords())
-            words.texts(r);
-        words.end();
+            sheet.texts(r);
+        sheet.end();
     }
-    writeWorkbookParts(zip, {QStringLiteral("Obce"), QStringLiteral("Povolená slova")});
-    writeFileAtomically(path, zip.finish());
+    writeWorkbookParts(zip, {obce, words});
+    zip.close();
+    PendingOutput save(path);
+    save.prepare([&zip](QIODevice &out) { return zip.copyTo(out); });
+    save.commit();
 }
 
 } // namespace kel::batch

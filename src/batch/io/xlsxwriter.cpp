@@ -1,5 +1,9 @@
 #include "batch/io/xlsxwriter.h"
 
+#include "batch/engine/inputerror.h"
+
+#include <algorithm>
+
 namespace kel::batch {
 
 namespace {
@@ -16,54 +20,96 @@ QString columnLetters(int column)
     return letters;
 }
 
-SheetWriter::SheetWriter(ZipWriter &zip, int index, const SheetOptions &options)
-    : zip_(zip), references_(options.references)
+namespace {
+
+// The rows a sheet's widths are taken from, and the widest a column gets
+// by them: enough for a municipality's name or a line of the log, not so
+// much that one long text pushes the rest off the screen.
+constexpr qint64 measuredRows = 100;
+constexpr int widestColumn = 60;
+
+int longestLine(const QString &text)
+{
+    int longest = 0;
+    for (const QStringView line : QStringView(text).tokenize(u'\n'))
+        longest = std::max(longest, int(line.size()));
+    return longest;
+}
+
+} // namespace
+
+SheetWriter::SheetWriter(ZipWriter &zip, int index, SheetOptions options) : zip_(zip), options_(std::move(options))
 {
     zip_.begin(QStringLiteral("xl/worksheets/sheet%1.xml").arg(index));
-    xml_.raw(QByteArrayView(xmlDeclaration));
-    xml_.raw("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+}
+
+void SheetWriter::measure(const ResultRow &cells)
+{
+    if (options_.widths.size() < std::size_t(cells.size()))
+        options_.widths.resize(std::size_t(cells.size()), 0);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        int &width = options_.widths[std::size_t(i)];
+        width = std::max(width, std::min(widestColumn, longestLine(cells[i].text) + 2));
+    }
+}
+
+// The head comes once the first rows are in: the widths of the columns go
+// before the rows.
+void SheetWriter::start()
+{
+    started_ = true;
+    XmlWriter head;
+    head.raw(QByteArrayView(xmlDeclaration));
+    head.raw("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
              "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
              "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>");
-    if (!options.widths.empty()) {
-        xml_.raw("<cols>");
-        for (std::size_t i = 0; i < options.widths.size(); ++i) {
-            xml_.raw("<col min=\"");
-            xml_.number(qint64(i + 1));
-            xml_.raw("\" max=\"");
-            xml_.number(qint64(i + 1));
-            xml_.raw("\" width=\"");
-            xml_.number(options.widths[i]);
-            xml_.raw("\" customWidth=\"1\"/>");
+    if (!options_.widths.empty()) {
+        head.raw("<cols>");
+        for (std::size_t i = 0; i < options_.widths.size(); ++i) {
+            head.raw("<col min=\"");
+            head.number(qint64(i + 1));
+            head.raw("\" max=\"");
+            head.number(qint64(i + 1));
+            head.raw("\" width=\"");
+            head.number(std::max(options_.widths[i], 8));
+            head.raw("\" customWidth=\"1\"/>");
         }
-        xml_.raw("</cols>");
+        head.raw("</cols>");
     }
-    xml_.raw("<sheetData>");
+    head.raw("<sheetData>");
+    zip_.write(head.view());
 }
 
 void SheetWriter::row(const ResultRow &cells)
 {
+    if (row_ >= sheetRowLimit) {
+        const QString sheet = QStringLiteral("list „") + options_.name
+                              + QStringLiteral("“ by měl víc než 1 048 576 řádků, a víc jich list sešitu XLSX "
+                                               "nepojme. Zapište výsledky do CSV, nebo tabulku rozdělte.");
+        if (zip_.target().isEmpty())
+            throw InputError(sheet.at(0).toUpper() + sheet.mid(1));
+        throw InputError(QStringLiteral("Soubor „") + zip_.target() + QStringLiteral("“ nelze zapsat: ") + sheet);
+    }
     ++row_;
+    if (row_ <= measuredRows)
+        measure(cells);
     xml_.raw("<row r=\"");
     xml_.number(row_);
     xml_.raw("\">");
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const ResultCell &c = cells[i];
-        if (c.text.isEmpty() && !c.number) {
-            // In order, an empty cell as <c/> needs no reference.
-            if (!references_)
-                xml_.raw("<c/>");
+        if (c.text.isEmpty())
             continue;
-        }
-        xml_.raw("<c");
-        if (references_) {
-            xml_.raw(" r=\"");
-            xml_.text(columnLetters(int(i)));
-            xml_.number(row_);
-            xml_.raw("\"");
-        }
-        if (c.number) {
+        xml_.raw("<c r=\"");
+        xml_.text(columnLetters(int(i)));
+        xml_.number(row_);
+        xml_.raw("\"");
+        if (c.number || c.numericText) {
             xml_.raw("><v>");
-            xml_.text(c.text);
+            if (c.numericText)
+                xml_.text(QString(c.text).replace(u',', u'.'));
+            else
+                xml_.text(c.text);
             xml_.raw("</v></c>");
             continue;
         }
@@ -76,7 +122,7 @@ void SheetWriter::row(const ResultRow &cells)
         xml_.raw("</t></is></c>");
     }
     xml_.raw("</row>");
-    if (xml_.size() >= (1 << 20))
+    if (row_ == measuredRows || xml_.size() >= (1 << 20))
         flush();
 }
 
@@ -91,6 +137,8 @@ void SheetWriter::texts(const QStringList &texts)
 
 void SheetWriter::end()
 {
+    if (!started_)
+        start();
     xml_.raw("</sheetData></worksheet>");
     flush();
     zip_.end();
@@ -98,6 +146,12 @@ void SheetWriter::end()
 
 void SheetWriter::flush()
 {
+    // Until the widths are known, the rows wait.
+    if (!started_) {
+        if (row_ < measuredRows)
+            return;
+        start();
+    }
     zip_.write(xml_.view());
     xml_.clear();
 }
@@ -162,6 +216,7 @@ void writeWorkbookParts(ZipWriter &zip, const QStringList &sheets)
                "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
                "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
                "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+               "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
                "</styleSheet>");
     part("[Content_Types].xml", types);
     part("_rels/.rels", rootRels);

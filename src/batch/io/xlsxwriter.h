@@ -9,32 +9,42 @@
 
 namespace kel::batch {
 
-// One sheet's XML, written row by row into its zip entry, the header row
-// frozen. Sheets are numbered from 1 in the workbook's order.
+// The most rows a sheet holds in the spreadsheets that read it, the
+// header included.
+inline constexpr qint64 sheetRowLimit = 1048576;
+
+// One sheet's XML, written row by row into its zip entry: every cell with
+// its reference ("B7"), an empty cell left out, the header row frozen.
+// Sheets are numbered from 1 in the workbook's order.
 struct SheetOptions {
-    // Column widths in characters, from the first column on.
+    // The sheet's name, for a message.
+    QString name;
+    // The least widths of the columns in characters, from the first column
+    // on; each column is as wide as the longest of its first rows' texts
+    // too, up to a limit.
     std::vector<int> widths;
-    // Each cell with its reference ("B7") and empty cells left out, where
-    // the results' sheets write an empty cell as <c/> in order.
-    bool references = false;
 };
 
 class SheetWriter {
 public:
     using Options = SheetOptions;
-    SheetWriter(ZipWriter &zip, int index, const SheetOptions &options = {});
+    SheetWriter(ZipWriter &zip, int index, SheetOptions options = {});
 
+    // Throws InputError past sheetRowLimit rows.
     void row(const ResultRow &cells);
     void texts(const QStringList &texts);
     void end();
 
 private:
+    void measure(const ResultRow &cells);
+    void start();
     void flush();
 
     ZipWriter &zip_;
+    SheetOptions options_;
     XmlWriter xml_;
-    bool references_;
     qint64 row_ = 0;
+    bool started_ = false;
 };
 
 // The parts every workbook needs besides its sheets, which were written as

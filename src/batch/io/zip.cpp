@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 
 namespace kel::batch {
@@ -162,47 +163,28 @@ QByteArray ZipReader::readAll(const QString &name)
     return all;
 }
 
-struct ZipWriter::Buffer {
-    QByteArray bytes;
-    class Device : public QIODevice {
-    public:
-        explicit Device(QByteArray &b) : bytes_(b) { open(QIODevice::ReadWrite); }
-        qint64 size() const override { return bytes_.size(); }
-        bool seek(qint64 pos) override { return pos <= bytes_.size() && QIODevice::seek(pos); }
-
-    protected:
-        qint64 readData(char *data, qint64 max) override
-        {
-            const qint64 n = std::min(max, qint64(bytes_.size()) - pos());
-            std::memcpy(data, bytes_.constData() + pos(), size_t(n));
-            return n;
-        }
-        qint64 writeData(const char *data, qint64 len) override
-        {
-            const qint64 at = pos();
-            if (at + len > bytes_.size())
-                bytes_.resize(at + len);
-            std::memcpy(bytes_.data() + at, data, size_t(len));
-            return len;
-        }
-
-    private:
-        QByteArray &bytes_;
-    };
-    Device device{bytes};
-};
-
-ZipWriter::ZipWriter() : buffer_(new Buffer)
+ZipWriter::ZipWriter(const QString &target) : target_(target)
 {
+    if (!file_.open())
+        fail(QStringLiteral("nelze založit dočasný soubor: ") + file_.errorString());
     zlib_filefunc64_def f = deviceFunctions();
-    zip_ = zipOpen2_64(static_cast<QIODevice *>(&buffer_->device), APPEND_STATUS_CREATE, nullptr, &f);
+    zip_ = zipOpen2_64(static_cast<QIODevice *>(&file_), APPEND_STATUS_CREATE, nullptr, &f);
+    if (!zip_)
+        fail(QStringLiteral("nelze založit dočasný soubor."));
 }
 
 ZipWriter::~ZipWriter()
 {
     if (zip_)
         zipClose(static_cast<zipFile>(zip_), nullptr);
-    delete buffer_;
+}
+
+void ZipWriter::fail(const QString &what) const
+{
+    const QString reason = what.isEmpty() ? QStringLiteral("dočasný soubor nelze zapsat: ") + file_.errorString() : what;
+    if (target_.isEmpty())
+        throw InputError(QStringLiteral("Archiv zip nelze zapsat: ") + reason);
+    throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + reason);
 }
 
 void ZipWriter::begin(const QString &name)
@@ -215,22 +197,60 @@ void ZipWriter::begin(const QString &name)
     info.tmz_date.tm_hour = uInt(now.time().hour());
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
-    zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
-                          nullptr, Z_DEFLATED, Z_BEST_SPEED, 0);
+    if (zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                              nullptr, Z_DEFLATED, Z_BEST_SPEED, 0)
+        != ZIP_OK)
+        fail({});
 }
 
 void ZipWriter::write(QByteArrayView bytes)
 {
-    zipWriteInFileInZip(static_cast<zipFile>(zip_), bytes.data(), unsigned(bytes.size()));
+    // minizip takes at most 4 GB at once.
+    while (!bytes.isEmpty()) {
+        const qsizetype n = std::min<qsizetype>(bytes.size(), qsizetype(1) << 30);
+        if (zipWriteInFileInZip(static_cast<zipFile>(zip_), bytes.data(), unsigned(n)) != ZIP_OK)
+            fail({});
+        bytes = bytes.sliced(n);
+    }
 }
 
-void ZipWriter::end() { zipCloseFileInZip(static_cast<zipFile>(zip_)); }
+void ZipWriter::end()
+{
+    if (zipCloseFileInZip(static_cast<zipFile>(zip_)) != ZIP_OK)
+        fail({});
+}
+
+void ZipWriter::close()
+{
+    if (!zip_)
+        return;
+    const int closed = zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    if (closed != ZIP_OK || !file_.flush())
+        fail({});
+}
+
+bool ZipWriter::copyTo(QIODevice &out)
+{
+    close();
+    if (!file_.seek(0))
+        return false;
+    while (true) {
+        const QByteArray piece = file_.read(1 << 20);
+        if (file_.error() != QFileDevice::NoError)
+            return false;
+        if (piece.isEmpty())
+            return true;
+        if (out.write(piece) != piece.size())
+            return false;
+    }
+}
 
 QByteArray ZipWriter::finish()
 {
-    zipClose(static_cast<zipFile>(zip_), nullptr);
-    zip_ = nullptr;
-    return buffer_->bytes;
+    close();
+    file_.seek(0);
+    return file_.readAll();
 }
 
 } // namespace kel::batch

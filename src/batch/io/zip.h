@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <functional>
 
@@ -49,10 +50,13 @@ private:
     bool entryOpen_ = false;
 };
 
-// Writes a zip into memory, entry after entry, each deflated.
+// Writes a zip entry after entry, each deflated, into a temporary file of
+// the system's rather than into memory, so an archive of any size takes the
+// same memory. Throws InputError naming the file it is for (target) when
+// the temporary file cannot be made or written.
 class ZipWriter {
 public:
-    ZipWriter();
+    explicit ZipWriter(const QString &target = {});
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -60,12 +64,21 @@ public:
     void begin(const QString &name);
     void write(QByteArrayView bytes);
     void end();
-    // Closes the archive and gives its bytes.
+    // Closes the archive, all of it on the disk.
+    void close();
+    // The closed archive's bytes into out, piece by piece; false when the
+    // temporary file cannot be read back.
+    bool copyTo(QIODevice &out);
+    // Closes the archive and gives its bytes, for a small one.
     QByteArray finish();
+    // The file the archive is for, as given.
+    const QString &target() const { return target_; }
 
 private:
-    struct Buffer;
-    Buffer *buffer_;
+    [[noreturn]] void fail(const QString &what) const;
+
+    QString target_;
+    QTemporaryFile file_;
     void *zip_ = nullptr;
 };
 

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Other spreadsheet programs read what the batch writes: gnumeric's ssconvert
+# and openpyxl open every workbook (the results and the template) without a
+# word of warning, each figure a number equal to the digits we printed, each
+# input that reads as a number a number, every other cell the text it is;
+# and the two agree on every cell of every sheet.
+# Skipped (77) only when neither ssconvert nor openpyxl is installed; one of
+# them alone is checked alone.
+set -euo pipefail
+davka=$1
+here=$(cd "$(dirname "$0")" && pwd)
+
+have_gnumeric=0
+command -v ssconvert >/dev/null && have_gnumeric=1
+# The system's Python carries the system's openpyxl, whatever python3 comes
+# first on the path.
+python=
+for p in python3 /usr/bin/python3; do
+  if command -v "$p" >/dev/null && "$p" -c 'import openpyxl' 2>/dev/null; then python=$p; break; fi
+done
+if [ "$have_gnumeric" -eq 0 ] && [ -z "$python" ]; then
+  echo "neither ssconvert (gnumeric) nor openpyxl installed: skipped"; exit 77
+fi
+checker=${python:-python3}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work"
+
+cp "$here/fixtures/obce.csv" obce.csv
+set +e
+"$davka" obce.csv -o ours.xlsx -o ours.csv
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || { echo "expected exit code 1 (one bad row), got $rc"; exit 1; }
+"$davka" --vzor vzor.xlsx >/dev/null
+"$davka" --vzor vzor.csv >/dev/null
+
+if [ "$have_gnumeric" -eq 1 ]; then
+  for book in ours vzor; do
+    ssconvert "$book.xlsx" "$book.gnumeric" >"$book.ssconvert.log" 2>&1 \
+      || { cat "$book.ssconvert.log"; exit 1; }
+    if [ -s "$book.ssconvert.log" ]; then
+      echo "ssconvert warned on $book.xlsx:"; cat "$book.ssconvert.log"; exit 1
+    fi
+  done
+fi
+
+"$checker" - "$have_gnumeric" "${python:+1}" <<'PY'
+import csv, gzip, re, sys, warnings
+import xml.etree.ElementTree as ET
+
+use_gnumeric = sys.argv[1] == "1"
+use_openpyxl = sys.argv[2] == "1"
+
+figures = {"brko_vysledek_t", "brko_kg_obyv_rok", "brko_bio_t", "brko_vyteznost_t", "brko_objem_m3", "bro_t",
+           "kontejnery_pocet", "nadoby_pocet", "naklady_nadoby_kc", "naklady_doprava_kc"}
+# The text of an input cell that is a number: no "+", no grouping, no
+# leading zero, the decimal comma, at most 15 significant digits.
+number_form = re.compile(r"-?(0|[1-9][0-9]*)(,[0-9]+)?([eE][+-]?[0-9]{1,3})?")
+
+def reads_as_number(text):
+    if not number_form.fullmatch(text):
+        return False
+    mantissa = re.split("[eE]", text)[0].lstrip("-").replace(",", "").lstrip("0")
+    return len(mantissa) <= 15
+
+def unguarded(text):
+    # Our CSV puts an apostrophe before a text a spreadsheet would evaluate.
+    if len(text) > 1 and text[0] == "'" and text[1] in "=+-@\t\r":
+        return text[1:]
+    return text
+
+def csv_table(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f, delimiter=";"))
+
+def gnumeric_book(path):
+    ns = {"gnm": "http://www.gnumeric.org/v10.dtd"}
+    root = ET.parse(gzip.open(path)).getroot()
+    book = {}
+    for sheet in root.iterfind("gnm:Sheets/gnm:Sheet", ns):
+        cells = {}
+        for c in sheet.iterfind("gnm:Cells/gnm:Cell", ns):
+            kind = c.get("ValueType")
+            value = c.text or ""
+            if kind in ("30", "40"):
+                cells[(int(c.get("Row")), int(c.get("Col")))] = ("n", float(value))
+            elif kind == "60":
+                cells[(int(c.get("Row")), int(c.get("Col")))] = ("s", value)
+            else:
+                raise SystemExit(f"{path}: cell {c.attrib} of type {kind}")
+        book[sheet.find("gnm:Name", ns).text] = cells
+    return book
+
+def openpyxl_book(path):
+    import openpyxl
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        wb = openpyxl.load_workbook(path)
+    book = {}
+    for ws in wb.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for c in row:
+                if c.value is None:
+                    continue
+                if c.data_type == "n":
+                    cells[(c.row - 1, c.column - 1)] = ("n", float(c.value))
+                elif c.data_type == "s":
+                    cells[(c.row - 1, c.column - 1)] = ("s", c.value)
+                else:
+                    raise SystemExit(f"{path}: cell {c.coordinate} of type {c.data_type}")
+        book[ws.title] = cells
+        assert ws.freeze_panes == "A2", (path, ws.title, ws.freeze_panes)
+    return book
+
+def check_against_csv(client, sheet, cells, table, echo_columns):
+    header = table[0]
+    numbers = 0
+    for r, row in enumerate(table):
+        for col, text in enumerate(row):
+            got = cells.get((r, col))
+            name = header[col]
+            if r > 0 and text != "" and (name in figures or (name in echo_columns and reads_as_number(text))):
+                want = ("n", float(text.replace(",", ".")))
+                numbers += 1
+            elif text == "":
+                want = None
+            else:
+                want = ("s", unguarded(text))
+            assert got == want, (client, sheet, r + 1, name, text, got)
+    extra = [k for k in cells if k[0] >= len(table) or k[1] >= len(table[k[0]])]
+    assert not extra, (client, sheet, extra)
+    return numbers
+
+books = {}
+for name in ("ours", "vzor"):
+    if use_gnumeric:
+        books.setdefault(name, {})["gnumeric"] = gnumeric_book(f"{name}.gnumeric")
+    if use_openpyxl:
+        books.setdefault(name, {})["openpyxl"] = openpyxl_book(f"{name}.xlsx")
+
+ours = csv_table("ours.csv")
+inputs = set(ours[0][:ours[0].index("brko_vysledek_t")])
+template = csv_table("vzor.csv")
+for client, book in books["ours"].items():
+    assert list(book) == ["Výsledky", "Souhrn", "Kontroly", "Metodika"], (client, list(book))
+    n = check_against_csv(client, "Výsledky", book["Výsledky"], ours, inputs)
+    assert n >= 100, (client, n)
+    print(client, "results: numbers checked:", n)
+for client, book in books["vzor"].items():
+    assert list(book) == ["Obce", "Povolená slova"], (client, list(book))
+    n = check_against_csv(client, "Obce", book["Obce"], template, set(template[0]))
+    assert n >= 30, (client, n)
+    print(client, "template: numbers checked:", n)
+# The two clients see every sheet alike, the sheets no CSV holds too.
+for name, by_client in books.items():
+    if len(by_client) == 2:
+        assert by_client["gnumeric"] == by_client["openpyxl"], name
+        print(name, ": gnumeric and openpyxl agree on every cell")
+PY
+echo "other clients read our workbooks"
