@@ -13,8 +13,12 @@
 #   batch_check [DIR] kelvora-davka.exe of DIR (the stage, or where the
 #                    installer put it) under Wine, in the current WINEPREFIX
 #                    or the tests' one: the template, one run, its summary
-#                    line, exit codes and results, and the region's report
-#                    as PDF through kelvora-davka-okno.exe.
+#                    line in a console and through a pipe, exit codes and
+#                    results, and the region's report as PDF through
+#                    kelvora-davka-okno.exe: refused without a font that
+#                    draws Czech, else with its regular and bold faces, as
+#                    the window draws it too (in the tests' prefix, which
+#                    prepare_test_wine of checks.sh makes).
 
 batch_minizip_version=1.1-8+deb12u1
 export KELVORA_MINIZIP_WIN="${KELVORA_MINIZIP_WIN:-$cache/minizip-mingw-$batch_minizip_version}"
@@ -51,8 +55,15 @@ batch_stage() {
   cp "$build/kelvora-davka.exe" "$stage/"
   $triplet-strip "$stage/kelvora-davka.exe"
   # One executable cannot cleanly be both: this one is for the console.
-  grep -q 'Subsystem.*(Windows CUI)' <<<"$($triplet-objdump -p "$stage/kelvora-davka.exe")" ||
+  # Its version information is the other two programs'.
+  local headers
+  headers="$($triplet-objdump -p "$stage/kelvora-davka.exe")"
+  grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" ||
     { echo "kelvora-davka.exe is not a console program" >&2; exit 1; }
+  grep -Eq '^[0-9a-f]+   Entry: ID: 0x000010,' <<<"$headers" ||
+    { echo "kelvora-davka.exe has no version information" >&2; exit 1; }
+  strings -e l "$stage/kelvora-davka.exe" | grep -x "$version" >/dev/null ||
+    { echo "kelvora-davka.exe does not carry the version $version" >&2; exit 1; }
   copy_needed_dlls "$stage/kelvora-davka.exe"
   # The window is the Start menu's; it also draws the console's reports.
   cp "$build/kelvora-davka-okno.exe" "$stage/"
@@ -63,12 +74,8 @@ batch_stage() {
   # window, on Qt's offscreen platform.
   cp "$qt_prefix/plugins/platforms/qoffscreen.dll" "$stage/plugins/platforms/"
   copy_needed_dlls "$stage/plugins/platforms/qoffscreen.dll"
-  # minizip's and zlib's licence texts go with the program.
-  mkdir -p "$stage/licenses"
-  cp "$KELVORA_MINIZIP_WIN/share/doc/minizip-copyright" "$stage/licenses/minizip.txt"
-  [ -f /usr/share/doc/libz-mingw-w64-dev/copyright ] &&
-    cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib.txt"
-  return 0
+  # minizip's and zlib's licence texts go into the one licence folder with
+  # the others' (packaging/windows/notices.sh), found from the link lines.
 }
 
 batch_check() {
@@ -94,20 +101,69 @@ batch_check() {
     [ "$rc" -eq 1 ] || { echo "a table with a bad row gave exit code $rc" >&2; exit 1; }
     grep -q 'Dolní Lhota: Množství BRKO je 270,017tun, což je 540m3.' obce-out.csv ||
       { echo "a worked row under Wine" >&2; exit 1; }
-    # A .pdf output: the batch window's program draws the report headless.
+    # The summary and the progress line in a console (a terminal, which
+    # Wine's console host serves) whose code page is not UTF-8, and through
+    # a pipe: the Czech letters intact, the progress line erased.
+    WINEPREFIX="$prefix" script -qec "wine cmd /c 'chcp 852 >nul & $(windows_path "$dir")\\kelvora-davka.exe obce.csv -o konzole.csv'" \
+      console.log >/dev/null </dev/null || true
+    # The screen as a terminal leaves it: the console host's own sequences
+    # taken out, each line what follows its last carriage return.
+    shown="$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r*$//; s/.*\r//' console.log)"
+    grep -Eq '^Řádků: 7, spočteno: 6, s chybami: 1, čas: [0-9]+,[0-9]{2} s$' <<<"$shown" ||
+      { echo "the summary line in a console: $(cat -v console.log)" >&2; exit 1; }
+    if grep -q 'Ã\|Å\|\[K' <<<"$shown"; then echo "garbled console output: $(cat -v console.log)" >&2; exit 1; fi
+    WINEPREFIX="$prefix" wine "$dir/kelvora-davka.exe" --help 2>/dev/null | tr -d '\r' >help.txt
+    grep -q '^Použití: kelvora-davka VSTUP.csv|VSTUP.xlsx -o VÝSTUP.xlsx' help.txt ||
+      { echo "the help through a pipe: $(head -n2 help.txt | cat -v)" >&2; exit 1; }
+
+    # A .pdf output: the batch window's program draws the report headless,
+    # with the fonts of QT_QPA_FONTDIR (else the system's fonts folder).
     python3 "$root/tests/batch/make_region.py" kraj.csv
+    report() { # FONT_FOLDER OUTPUT
+      WINEPREFIX="$prefix" wine cmd /c "set QT_QPA_FONTDIR=$(windows_path "$1")&& $(windows_path "$dir")\\kelvora-davka.exe kraj.csv -o $2" \
+        >out.txt 2>err.txt
+    }
+    # Both faces of the report, and its Czech text as text, not boxes.
+    check_pdf() { # FILE WHAT
+      local fonts pages
+      pages="$(pdfinfo "$1" | sed -n 's/^Pages: *//p')"
+      [ "${pages:-0}" -gt 20 ] || { echo "$2 has ${pages:-no} pages" >&2; exit 1; }
+      pdftotext -f 2 -l 2 "$1" - | grep -q 'Souhrn po scénářích' || { echo "$2: no Czech text" >&2; exit 1; }
+      fonts="$(pdffonts "$1" | tail -n +3 | cut -d' ' -f1)"
+      grep -qi 'bold' <<<"$fonts" || { echo "$2 has no bold face: $fonts" >&2; exit 1; }
+      grep -vqi 'bold' <<<"$fonts" || { echo "$2 draws its body text bold: $fonts" >&2; exit 1; }
+    }
+    # No face that draws Czech: refused, exit code 2, no PDF of boxes.
+    mkdir -p no-fonts fonts
     set +e
-    davka kraj.csv -o zprava.pdf
+    report no-fonts bez-pisma.pdf
+    rc=$?
+    set -e
+    [ "$rc" -eq 2 ] || { echo "the report without fonts gave exit code $rc: $(cat err.txt)" >&2; exit 1; }
+    [ ! -e bez-pisma.pdf ] || { echo "a report without fonts was written" >&2; exit 1; }
+    tr -d '\r' <err.txt | grep -q '^kelvora-davka: Zprávu nelze vytvořit: v systému chybí písmo s českými znaky' ||
+      { echo "no reason for the refused report: $(cat err.txt)" >&2; exit 1; }
+    # With Debian's DejaVu Sans, as a Windows font folder holds a family.
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf fonts/
+    set +e
+    report fonts zprava.pdf
     rc=$?
     set -e
     [ "$rc" -eq 1 ] || { echo "the region's report gave exit code $rc: $(cat err.txt)" >&2; exit 1; }
-    # Its pages only: under Wine the prefix's fonts folder is empty, and the
-    # offscreen platform draws the text as boxes.
-    pages="$(pdfinfo zprava.pdf | sed -n 's/^Pages: *//p')"
-    [ "${pages:-0}" -gt 20 ] || { echo "the report under Wine has ${pages:-no} pages" >&2; exit 1; }
+    check_pdf zprava.pdf "the command line's report"
+    # The window's own report, drawn with the system's font engine as the
+    # window saves it (the tests' prefix has a display driver without a
+    # screen).
+    set +e
+    WINEPREFIX="$wine_tests" wine "$dir/kelvora-davka-okno.exe" -platform windows --zprava kraj.csv okno.pdf \
+      >out.txt 2>err.txt
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || { echo "the window's report gave exit code $rc: $(cat err.txt)" >&2; exit 1; }
+    check_pdf okno.pdf "the window's report"
   )
   rm -rf "$work"
-  log "kelvora-davka.exe: template, run, summary line, exit codes"
+  log "kelvora-davka.exe: template, run, summary line in a console and a pipe, exit codes, reports"
 }
 
 batch_window_e2e() {

@@ -6,9 +6,13 @@
 #include "toolkit/application.h"
 #include "toolkit/style.h"
 
+#include <QTimer>
+
 int main(int argc, char **argv)
 {
-    const kel::RunningInstance running;
+    kel::RunningInstance running;
+    if (running.handOverToRunning())
+        return 0;
     kel::TApplication app(argc, argv);
     kel::chooseStyle();
 #ifdef KELVORA_DESKTOP_ID
@@ -17,5 +21,7 @@ int main(int argc, char **argv)
     app.setTitle(kel::applicationTitle);
     kel::readDecimalSeparatorFromLocale();
     kel::WindowSet windows;
+    // Once the main window is shown, a later start finds it.
+    QTimer::singleShot(0, &app, [&running] { running.publishMainWindow(kel::Form3->winId()); });
     return app.Run(kel::Form3);
 }

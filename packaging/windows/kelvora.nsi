@@ -30,6 +30,8 @@ AllowSkipFiles off
 !define PRODUCT_KEY "Software\Kelvora"
 ; The name the running program holds (src/shell/instance.h).
 !define RUNNING_NAME "cz.kelvora.Kelvora.running"
+; The batch window's title (src/batch/window/batchwindow.h).
+!define BATCH_WINDOW "Kelvora – hromadný výpočet"
 
 ; From the list of files to remove, made at build time: one probe of each
 ; installed file, and one check after the removal that it is gone.
@@ -61,11 +63,14 @@ VIAddVersionKey /LANG=1029 "LegalCopyright" "${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartKelvora
 !define MUI_FINISHPAGE_RUN_TEXT "Spustit program ${PRODUCT}"
 
-!define MUI_LICENSEPAGE_TEXT_TOP "Kelvora a knihovny, které přikládá (Qt, běhové knihovny GCC a winpthreads):"
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "Plná znění licencí jsou po instalaci ve složce programu (LICENCE.txt a složka licence). Pokračujte klepnutím na Souhlasím."
+!define MUI_LICENSEPAGE_TEXT_TOP "Licenční podmínky programu ${PRODUCT} a knihoven, které přikládá (Qt, GCC, MinGW-w64, zlib, minizip):"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Plná znění licencí jsou po instalaci ve složce programu (soubor LICENCE.txt a složka licence). Pokračujte klepnutím na Souhlasím."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENCE.txt"
+; The folder is the last page before the files are written (the page about
+; a running Kelvora only shows when one runs): its button says so.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryShow
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom RunningPage RunningPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -103,19 +108,44 @@ UninstPage custom un.RunningPage un.RunningPageLeave
 !macroend
 
 !macro RunningFunctions un
-; $R1: 1 when Kelvora runs or one of its files is held open, else 0.
+; $R1: 1 when one of Kelvora's programs runs or one of its files is held
+; open, else 0; $R2 then says which, and how the planner ends it. The page
+; names the program that holds the files, not always the main one: the
+; batch window or a batch on the command line may run alone.
 Function ${un}KelvoraBusy
   StrCpy $R1 0
+  StrCpy $R2 ""
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_NAME}") p .r1'
   ${If} $1 != 0
     System::Call 'kernel32::CloseHandle(p r1)'
     StrCpy $R1 1
+    StrCpy $R2 "Program ${PRODUCT} je spuštěný. Uložte si výsledky a ukončete ho (tlačítko Konec)."
     Return
   ${EndIf}
+  ; A running program's own file is held open by the system.
   StrCpy $R0 ""
+  !insertmacro ProbeFile "$INSTDIR\kelvora-davka-okno.exe"
+  ${If} $R0 != ""
+    StrCpy $R1 1
+    StrCpy $R2 "Je otevřené okno ${BATCH_WINDOW}. Uložte si tabulku a zavřete ho (Soubor – Konec)."
+    Return
+  ${EndIf}
+  !insertmacro ProbeFile "$INSTDIR\kelvora-davka.exe"
+  ${If} $R0 != ""
+    StrCpy $R1 1
+    StrCpy $R2 "Běží hromadný výpočet z příkazového řádku (kelvora-davka.exe). Počkejte, až doběhne, nebo ho v jeho okně přerušte klávesami Ctrl+C."
+    Return
+  ${EndIf}
+  !insertmacro ProbeFile "$INSTDIR\kelvora.exe"
+  ${If} $R0 != ""
+    StrCpy $R1 1
+    StrCpy $R2 "Program ${PRODUCT} je spuštěný. Uložte si výsledky a ukončete ho (tlačítko Konec)."
+    Return
+  ${EndIf}
   !include "${LISTS}/files-probe.nsh"
   ${If} $R0 != ""
     StrCpy $R1 1
+    StrCpy $R2 "Soubor $R0 používá jiný program. Ukončete ho."
   ${EndIf}
 FunctionEnd
 
@@ -126,10 +156,10 @@ Function ${un}RunningPage
   ${If} $R1 == 0
     Abort
   ${EndIf}
-  !insertmacro MUI_HEADER_TEXT "Program ${PRODUCT} je spuštěný" "Před pokračováním ho zavřete."
+  !insertmacro MUI_HEADER_TEXT "Soubory programu ${PRODUCT} se právě používají" "Před pokračováním program zavřete."
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 48u "Program ${PRODUCT} je spuštěný a jeho soubory nelze změnit ani odstranit.$\r$\n$\r$\nUložte si výsledky, ukončete program ${PRODUCT} (tlačítko Konec) a klepněte na Zkusit znovu. Klepnutím na Zrušit průvodce ukončíte, aniž by cokoli změnil."
+  ${NSD_CreateLabel} 0 0 100% 64u "Soubory programu ${PRODUCT} teď nelze změnit ani odstranit.$\r$\n$\r$\n$R2$\r$\n$\r$\nPak klepněte na Zkusit znovu. Klepnutím na Zrušit průvodce ukončíte, aniž by cokoli změnil."
   Pop $0
   GetDlgItem $0 $HWNDPARENT 1
   SendMessage $0 ${WM_SETTEXT} 0 "STR:Zkusit znovu"
@@ -154,9 +184,9 @@ Function ${un}WaitUntilFree
     ${If} $R1 == 0
       Return
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Program ${PRODUCT} je spuštěný a jeho soubory nelze změnit ani odstranit.$\r$\n$\r$\nUkončete ho a klepněte na Opakovat, nebo klepněte na Storno, a nic se nezmění." /SD IDCANCEL IDRETRY +3
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Soubory programu ${PRODUCT} teď nelze změnit ani odstranit.$\r$\n$\r$\n$R2$\r$\n$\r$\nPak klepněte na Opakovat, nebo klepněte na Storno, a nic se nezmění." /SD IDCANCEL IDRETRY +3
     SetErrorLevel 2
-    Abort "Program ${PRODUCT} je spuštěný: nic nebylo změněno."
+    Abort "$R2 Nic nebylo změněno."
   ${Loop}
 FunctionEnd
 !macroend
@@ -198,6 +228,11 @@ Section "Kelvora" SecMain
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 SectionEnd
+
+Function DirectoryShow
+  GetDlgItem $0 $HWNDPARENT 1
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$(^InstallBtn)"
+FunctionEnd
 
 Function StartKelvora
   SetOutPath "$DOCUMENTS"

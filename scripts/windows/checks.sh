@@ -55,13 +55,14 @@ run_e2e() {
 }
 
 if [ "${1:-}" = batch ]; then
+  prepare_test_wine
   batch_check "${2:-$stage}"
   exit 0
 fi
 for step in "$@"; do
   case "$step" in
     tests) prepare_test_wine; run_tests ;;
-    e2e) prepare_desktop_wine; run_e2e; batch_check; batch_window_e2e ;;
+    e2e) prepare_desktop_wine; prepare_test_wine; run_e2e; batch_check; batch_window_e2e ;;
     *) echo "checks.sh: unknown step $step" >&2; exit 2 ;;
   esac
 done

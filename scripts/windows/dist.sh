@@ -67,8 +67,10 @@ stage_program() {
   # planner.
   find "$stage" -name '*.dll' -exec $triplet-strip --strip-unneeded {} +
   # The licence texts of everything shipped, and the notice that names
-  # every DLL (the installer's licence page shows it).
-  bash "$root/packaging/windows/notices.sh" "$stage"
+  # every library of other authors, DLL or built in (the installer's
+  # licence page shows it); one without a known licence stops the step.
+  bash "$root/packaging/windows/notices.sh" "$stage" "$build"
+  bash "$root/tests/install/check_notices.sh" "$stage" "$build"
 }
 
 make_zip() {

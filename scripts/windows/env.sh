@@ -14,7 +14,8 @@ build="${KELVORA_WIN_BUILD:-$root/build/win}"
 jobs="${KELVORA_JOBS:-8}"
 
 version="$(sed -n 's/^project(kelvora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-dist="$root/dist"
+# KELVORA_WIN_DIST=<dir> moves the zip and the installer out of dist/.
+dist="${KELVORA_WIN_DIST:-$root/dist}"
 stage="$build/stage/Kelvora"
 zipfile="$dist/Kelvora-$version-windows-x64.zip"
 installer="$dist/Kelvora-$version-setup.exe"

@@ -6,4 +6,8 @@ RunningInstance::RunningInstance() = default;
 
 RunningInstance::~RunningInstance() = default;
 
+bool RunningInstance::handOverToRunning() { return false; }
+
+void RunningInstance::publishMainWindow(quintptr) {}
+
 } // namespace kel

@@ -2,13 +2,17 @@
 
 #include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
+#include "batch/io/reasons.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/chart.h"
 #include "method/methoddocument.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/pagefont.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -365,6 +370,40 @@ private:
     QTextDocument method_;
 };
 
+// Whether the report's faces draw Czech text. A system whose fonts Qt
+// cannot read (a Windows fonts folder that is empty or out of reach) still
+// "draws" every letter, as an empty box, and a PDF of boxes looks like a
+// report until someone reads it.
+bool pageFacesDrawCzech()
+{
+    if (QFontDatabase::families().isEmpty())
+        return false;
+    static const QString letters = QStringLiteral("ěščřžýáíéůúťďňó ĚŠČŘŽÝÁÍÉŮÚ");
+    for (const bool bold : {false, true}) {
+        const QFont face = pageFont(9, bold);
+        // The stand-in that draws boxes is no face of its own.
+        if (!QRawFont::fromFont(face).isValid())
+            return false;
+        const QFontMetricsF metrics(face);
+        for (const QChar c : letters)
+            if (!metrics.inFont(c))
+                return false;
+    }
+    return true;
+}
+
+// The reason a report is refused before any page is painted.
+QString noFaceReason()
+{
+    QString where;
+    const QString folder = qEnvironmentVariable("QT_QPA_FONTDIR");
+    if (!folder.isEmpty())
+        where = QStringLiteral(" (hledáno ve složce „") + QDir::toNativeSeparators(folder) + QStringLiteral("“)");
+    return QStringLiteral("v systému chybí písmo s českými znaky") + where
+           + QStringLiteral(", zpráva by místo textu měla prázdné obdélníky. Nainstalujte písmo Arial, Segoe UI, "
+                            "Tahoma, Verdana nebo DejaVu Sans.");
+}
+
 ReportPrintChooser &printChooser()
 {
     static ReportPrintChooser chooser;
@@ -377,11 +416,11 @@ int paintReport(QPagedPaintDevice &device, const ReportInput &input) { return Pa
 
 void saveReportPdf(const QString &path, const ReportInput &input)
 {
-    const auto failed = [&](const QString &why) {
-        return InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ nelze zapsat: ") + why);
-    };
+    const auto failed = [&](const QString &why) { return InputError(czechFileFailure(path, why)); };
+    if (!pageFacesDrawCzech())
+        throw InputError(QStringLiteral("Zprávu nelze vytvořit: ") + noFaceReason());
     if (QFileInfo(path).isDir())
-        throw failed(QStringLiteral("je to složka."));
+        throw failed(QStringLiteral("Is a directory"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
@@ -392,7 +431,8 @@ void saveReportPdf(const QString &path, const ReportInput &input)
         pdf.setTitle(QStringLiteral("Kelvora – hromadný výpočet: ") + input.title);
         if (paintReport(pdf, input) == 0) {
             file.cancelWriting();
-            throw failed(QStringLiteral("zprávu nelze vytvořit."));
+            throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(path)
+                             + QStringLiteral("“ nelze vytvořit."));
         }
     }
     if (!file.commit())
@@ -403,6 +443,10 @@ void setReportPrintChooser(ReportPrintChooser chooser) { printChooser() = std::m
 
 bool printReport(QWidget *owner, const ReportInput &input)
 {
+    if (!pageFacesDrawCzech()) {
+        showMessage(QStringLiteral("Zprávu nelze vytisknout: ") + noFaceReason());
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layoutFor(QPageLayout::Portrait));
     if (printChooser()) {
