@@ -1,5 +1,6 @@
-# libFuzzer targets for the number text conversions. Only clang ships
-# libFuzzer, so the option is ignored (with a note) under any other compiler.
+# libFuzzer targets for the number text conversions and for the batch's
+# readers (CSV, XLSX, its zip) and run. Only clang ships libFuzzer, so the
+# option is ignored (with a note) under any other compiler.
 option(KELVORA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 if(KELVORA_FUZZ)
@@ -15,9 +16,19 @@ if(KELVORA_FUZZ)
     # Everything that links the model library (the program too) needs the runtimes.
     target_link_options(kelvora_model INTERFACE -fsanitize=${_kel_fuzz_sanitizers})
 
-    foreach(name IN ITEMS fuzz_strtoint fuzz_strtofloat fuzz_format)
+    # The batch's libraries likewise, so that the coverage reaches the
+    # readers and the run, not only the number rules under them.
+    foreach(lib IN ITEMS kelvora_batch_engine kelvora_batch_io kelvora_files)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,${_kel_fuzz_sanitizers} ${_kel_fuzz_flags})
+    endforeach()
+
+    foreach(name IN ITEMS fuzz_strtoint fuzz_strtofloat fuzz_format fuzz_csv fuzz_xlsx fuzz_zip fuzz_engine)
       add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.cpp)
-      target_link_libraries(${name} PRIVATE kelvora_model)
+      if(name MATCHES "^fuzz_(csv|xlsx|zip|engine)$")
+        target_link_libraries(${name} PRIVATE kelvora_batch)
+      else()
+        target_link_libraries(${name} PRIVATE kelvora_model)
+      endif()
       target_compile_options(${name} PRIVATE -Wall -Wextra -fsanitize=fuzzer,${_kel_fuzz_sanitizers} ${_kel_fuzz_flags})
       target_link_options(${name} PRIVATE -fsanitize=fuzzer,${_kel_fuzz_sanitizers})
     endforeach()

@@ -20,7 +20,8 @@ cmake --build "$sanitized" -j"$jobs"
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --output-on-failure -j"$jobs")
 
-# A short fuzzing run of the number conversions; scripts/fuzz.sh runs longer.
+# A short fuzzing run of every target, 20 s each and all at once (the number
+# conversions, the readers, the engine); scripts/fuzz.sh runs longer.
 KELVORA_FUZZ_BUILD="$root/build/fuzz-ci" bash "$root/scripts/fuzz.sh" 20
 
 # The Windows build's tests under Wine, where the Qt for Windows that

@@ -34,9 +34,11 @@ QString broResultText(double totalTons)
     return broResultText(totalTons, decimalSeparator());
 }
 
+// The stored total is a double; widened under the guard, since a subnormal
+// one would trap on the way under a caller's unmasked denormal exception.
 QString broResultText(double totalTons, QChar separator)
 {
-    return QStringLiteral("Množství BRO je: ") + floatToStr(static_cast<Extended>(totalTons), separator)
+    return QStringLiteral("Množství BRO je: ") + floatToStr(toExtended(totalTons), separator)
            + QStringLiteral(" tun.");
 }
 

@@ -64,37 +64,64 @@ Extended checkedDiv(Extended a, Extended b)
     return guarded(a, b, [](Extended x, Extended y) { return x / y; });
 }
 
-// Truncation and the ceilings hold no guard: the conversion is exact, and
-// the fraction left by the truncation is exact at 64 bits and keeps its
-// sign at any precision and rounding, so the control word cannot change
-// their results.
+// The conversion is exact, and so is the fraction left by the truncation at
+// 64 bits. At fewer bits the fraction of a deep subnormal rounds to 0 (at 24
+// bits the smallest step is 2^-16405, so 3.7E-4940 had the ceiling 0), and
+// an inexact conversion or fraction raises the precision exception, a
+// subnormal operand the denormal one, either of which traps when the
+// caller left it unmasked. Hence the guard.
 std::int64_t truncToInt64(Extended value)
 {
+    const FpuGuard guard;
+    FpuGuard::pin(value);
     constexpr Extended limit = 9223372036854775808.0L; // 2^63
     if (!std::isfinite(value) || std::fabs(value) >= limit)
         throw Failure(failure_text::invalidOperation);
-    return static_cast<std::int64_t>(value);
+    std::int64_t whole = static_cast<std::int64_t>(value);
+    FpuGuard::pin(whole);
+    return whole;
 }
 
 std::int32_t ceil32(Extended value)
 {
+    const FpuGuard guard;
+    FpuGuard::pin(value);
     const std::int64_t whole = truncToInt64(value);
     std::uint32_t low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
-    if (value - static_cast<Extended>(whole) > 0)
+    bool fraction = value - static_cast<Extended>(whole) > 0;
+    FpuGuard::pin(fraction);
+    if (fraction)
         low += 1u;
     return static_cast<std::int32_t>(low);
 }
 
 std::int64_t ceil64(Extended value)
 {
+    const FpuGuard guard;
+    FpuGuard::pin(value);
     const std::int64_t whole = truncToInt64(value);
-    if (value - static_cast<Extended>(whole) > 0) {
+    bool fraction = value - static_cast<Extended>(whole) > 0;
+    FpuGuard::pin(fraction);
+    if (fraction) {
         // 2^63 - 0.5 is an extended value: its ceiling leaves the range.
         if (whole == std::numeric_limits<std::int64_t>::max())
             throw Failure(failure_text::invalidOperation);
         return whole + 1;
     }
     return whole;
+}
+
+// A double widened to the extended type. The widening is exact, but the
+// x87 load of a subnormal double raises the denormal exception, which traps
+// when the caller left it unmasked: a BRO total of 1E-310 t ended a batch
+// with SIGFPE.
+Extended toExtended(double value)
+{
+    const FpuGuard guard;
+    FpuGuard::pin(value);
+    Extended e = static_cast<Extended>(value);
+    FpuGuard::pin(e);
+    return e;
 }
 
 // The store to a double rounds by the control word's rounding field.

@@ -40,7 +40,9 @@ private:
 inline QString floatToStr(Ext value) { return floatToStr(value.value()); }
 
 // Truncation toward zero to a 64-bit integer; infinities, NaN and
-// magnitudes of 2^63 or more are an invalid operation.
+// magnitudes of 2^63 or more are an invalid operation. These three hold a
+// guard too, so a direct call neither traps on an unmasked exception nor
+// depends on the caller's word.
 std::int64_t truncToInt64(Extended value);
 
 // The 32-bit ceiling: low 32 bits of the truncation, plus one when a
@@ -54,6 +56,10 @@ std::int64_t ceil64(Extended value);
 // Rounds to the nearest double; a value beyond the double range is an
 // overflow.
 double toDouble(Extended value);
+
+// A double as an extended value (exact), under the guard: a stored figure
+// read back for the extended number format.
+Extended toExtended(double value);
 
 // 32-bit signed arithmetic that wraps, done in unsigned arithmetic.
 std::int32_t wrapAdd32(std::int32_t a, std::int32_t b);

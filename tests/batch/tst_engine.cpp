@@ -473,6 +473,68 @@ private slots:
         // -1E15.
         QVERIFY2(*difference == -1E15L, kel::test::describeExtended(*difference).constData());
     }
+
+    // A caller may leave the denormal and the precision exceptions unmasked
+    // (foreign runtimes and plug-ins do); the row must compute as under the
+    // program's own word and not trap. A BRO total of 1E-310 t is a
+    // subnormal double, whose load raises the denormal exception; nearly
+    // every figure is inexact. The expected figures are the double nearest
+    // 1E-310 (Python's float('1e-310')) and its 15 digits.
+    void rowsUnderUnmaskedDenormalAndPrecision_data()
+    {
+        QTest::addColumn<int>("word");
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<Expected>("errors");
+
+        const Cells subnormal{{zahrady_ha, u"1E-310"_s}, {zahrady_t_ha, u"1"_s}};
+        // The overflow's report compares the fields, a subnormal among them.
+        const Cells overflow{{zahrady_ha, u"1E4000"_s}, {zahrady_t_ha, u"1E4000"_s}, {drevni_hmota_t, u"1E-4940"_s}};
+        const Cells brko{{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s}};
+        // The bins' overflow names its cell by comparing the divisors, one
+        // of them subnormal.
+        const Cells bins{{nadoba_t, u"10"_s}, {nadoba_svozu, u"1E-4940"_s}};
+        const struct {
+            const char *name;
+            int word;
+        } words[] = {{"denormal unmasked", 0x037D},
+                     {"precision unmasked", 0x035F},
+                     {"53 bits, denormal and precision unmasked", 0x025D},
+                     {"all unmasked", 0x0340}};
+        for (const auto &w : words) {
+            QTest::addRow("%s, BRO 1E-310 t", w.name)
+                << w.word << subnormal << QStringList{u"Množství BRO je: 9,99999999999997E-311 tun."_s} << Expected{};
+            QTest::addRow("%s, BRO overflow beside 1E-4940", w.name)
+                << w.word << overflow << QStringList{} << Expected{{u"zahrady_ha"_s, u"Floating point overflow."_s}};
+            QTest::addRow("%s, BRKO 1000/600/400", w.name)
+                << w.word << brko << QStringList{u"Množství BRKO je 18,889tun, což je 37m3."_s} << Expected{};
+            QTest::addRow("%s, bins at 1E-4940 pickups", w.name)
+                << w.word << bins << QStringList{} << Expected{{u"nadoba_t"_s, u"Floating point overflow."_s}};
+        }
+    }
+    void rowsUnderUnmaskedDenormalAndPrecision()
+    {
+        QFETCH(int, word);
+        QFETCH(Cells, cells);
+        QFETCH(QStringList, lines);
+        QFETCH(Expected, errors);
+
+        const std::uint16_t found = kel::x87ControlWord();
+        kel::clearX87Exceptions();
+        kel::setX87ControlWord(static_cast<std::uint16_t>(word));
+        const RowResult result = computeRow(rowOf(cells), u',');
+        const std::uint16_t after = kel::x87ControlWord();
+        kel::setX87ControlWord(found);
+
+        QCOMPARE(int(after), word);
+        QCOMPARE(result.lines.filter(u"Množství"_s), lines);
+        QCOMPARE(errorsOf(result), errors);
+        if (cells.first().second == u"1E-310"_s) {
+            QVERIFY(result.figures[broCelkemT].has_value());
+            QVERIFY2(*result.figures[broCelkemT] == static_cast<kel::Extended>(1E-310),
+                     kel::test::describeExtended(*result.figures[broCelkemT]).constData());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(BatchEngine)

@@ -1,10 +1,12 @@
 // The worked figures come out the same whatever the caller left in the x87
 // control word: 53-bit precision (where a Windows thread starts, and what a
 // hook DLL, a printer driver or Direct3D may set), 24 bits, the directed
-// roundings and unmasked exceptions. Each case runs from the texts a user
-// types to the text the program shows, and the caller's word is back
-// afterwards. Expected figures are the worked cases as written down for
-// the modules.
+// roundings and unmasked exceptions, the denormal and the precision ones
+// included (a subnormal operand or an inexact result then traps unless a
+// guard masks it). Each case runs from the texts a user types to the text
+// the program shows, and the caller's word is back afterwards. Expected
+// figures are the worked cases as written down for the modules, or
+// computed in exact arithmetic (Python's fractions) where a case is new.
 #include "brko/brko_model.h"
 #include "bro/bro_model.h"
 #include "common/arith.h"
@@ -18,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -87,11 +90,20 @@ QString binLine(const QString &volume, const QString &pickups, const QString &to
 }
 
 // A reading is exact to the last bit; the compiler's own reading of the
-// literal is the independent value.
+// literal is the independent value. Compared as bits: the case runs under
+// the caller's word, where an x87 comparison of a subnormal would trap.
 QString readsAs(const QString &text, Extended expected)
 {
     const Extended got = kel::strToFloat(text);
-    return got == expected ? u"exact"_s : u"off by "_s + kel::floatToStr(got - expected);
+    return std::memcmp(&got, &expected, 10) == 0 ? u"exact"_s : u"off by "_s + kel::floatToStr(got - expected);
+}
+
+// A bar's share of the tallest, as the chart computes it: the extended
+// quotient rounded once to a double.
+QString barShare(Extended value, Extended tallest, double expected)
+{
+    const double got = kel::toDouble(kel::checkedDiv(value, tallest));
+    return std::memcmp(&got, &expected, sizeof got) == 0 ? u"exact"_s : u"other"_s;
 }
 
 struct Case {
@@ -153,6 +165,10 @@ const std::vector<Case> &cases()
          {u"Množství BRO je: 5E-5 tun."_s}},
         {"BRO wood 1E15", [] { return QStringList{broLine(broFields({{drevo, u"1000000000000000"_s}}))}; },
          {u"Množství BRO je: 1E15 tun."_s}},
+        // A subnormal double: its load into the x87 unit raises the
+        // denormal exception.
+        {"BRO 1E-310 t", [] { return QStringList{broLine(broFields({{zahrady, u"1E-310"_s}, {zahrady2, u"1"_s}}))}; },
+         {u"Množství BRO je: 9,99999999999997E-311 tun."_s}},
         {"BRO beyond a double",
          [] { return QStringList{failureOf([] { broLine(broFields({{drevo, u"1E400"_s}})); })}; },
          {u"Floating point overflow"_s}},
@@ -180,6 +196,29 @@ const std::vector<Case> &cases()
         {"containers 0 t, no pickups",
          [] { return QStringList{failureOf([] { containerLine(u"14"_s, u"0"_s, u"0"_s); })}; },
          {u"Invalid floating point operation"_s}},
+
+        // Truncation and the ceilings called directly: an inexact
+        // conversion raises the precision exception, a subnormal operand
+        // the denormal one, and at 24 bits the fraction of 3,7E-4940 rounds
+        // to 0; 2^32 + 0,5 wraps to 1 in 32 bits.
+        {"truncation and ceilings", [] {
+             return QStringList{QString::number(kel::truncToInt64(2.5L)), QString::number(kel::truncToInt64(-2.5L)),
+                                QString::number(kel::ceil64(1.1L)), QString::number(kel::ceil64(-1.1L)),
+                                QString::number(kel::ceil64(3.7E-4940L)),
+                                QString::number(kel::ceil64(4611686018427387904.5L)),
+                                QString::number(kel::ceil32(4294967296.5L)), QString::number(kel::ceil32(-0.75L))};
+         },
+         {u"2"_s, u"-2"_s, u"2"_s, u"-1"_s, u"1"_s, u"4611686018427387905"_s, u"1"_s, u"0"_s}},
+        {"ceiling beyond the range",
+         [] { return QStringList{failureOf([] { kel::ceil64(9223372036854775807.5L); })}; },
+         {u"Invalid floating point operation"_s}},
+
+        // The chart's bars: at 24 bits 1/3 came out 0,3333333432674408.
+        {"chart bar shares", [] {
+             return QStringList{barShare(1, 3, 0.33333333333333331), barShare(2, 3, 0.66666666666666663),
+                                barShare(5, 7, 0.7142857142857143), barShare(1000000, 3000001, 0.33333322222225925)};
+         },
+         {u"exact"_s, u"exact"_s, u"exact"_s, u"exact"_s}},
 
         // Economic balance.
         {"vessels 10 at 500, 2 at 20000", [] { return QStringList{kel::floatToStr(kel::vesselCost(10, 500, 2, 20000))}; },
@@ -240,7 +279,9 @@ struct ControlWord {
 // caller may leave. 0x1372 unmasks the invalid operation, division by zero
 // and overflow, as some foreign runtimes set it (they write 0x1332; bit 6
 // always reads as 1).
-constexpr std::array<ControlWord, 7> controlWords{{
+// 0x037D unmasks the denormal exception, 0x035F the precision one; 0x0340
+// unmasks all six.
+constexpr std::array<ControlWord, 11> controlWords{{
     {"64 bits", 0x037F},
     {"53 bits", 0x027F},
     {"24 bits", 0x007F},
@@ -248,6 +289,10 @@ constexpr std::array<ControlWord, 7> controlWords{{
     {"53 bits, round down", 0x067F},
     {"toward zero", 0x0F7F},
     {"unmasked exceptions", 0x1372},
+    {"denormal unmasked", 0x037D},
+    {"precision unmasked", 0x035F},
+    {"24 bits, denormal and precision unmasked", 0x005D},
+    {"all unmasked", 0x0340},
 }};
 
 } // namespace

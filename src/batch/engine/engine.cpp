@@ -22,6 +22,14 @@ QString InputRow::scenario() const
     return text.isEmpty() ? defaultScenario : text;
 }
 
+const InputRow::BadCell *InputRow::badCell(int column) const
+{
+    for (const BadCell &b : badCells)
+        if (b.column == column && b.text == cell(column))
+            return &b;
+    return nullptr;
+}
+
 bool RowResult::hasErrors() const
 {
     for (const Problem &p : problems)
@@ -42,6 +50,13 @@ public:
 
     RowResult run()
     {
+        // A cell read as no typed text is its column's error whatever
+        // module would read it; the scenario's leaves the row nowhere to go.
+        for (const InputRow::BadCell &b : row_.badCells)
+            if (row_.badCell(b.column) == &b)
+                error(b.column, b.message);
+        if (row_.badCell(scenar))
+            return std::move(result_);
         brko();
         bro();
         containers();
@@ -91,6 +106,9 @@ private:
     template <typename Convert>
     bool convert(int column, const QString &fieldText, Convert conv, decltype(conv(fieldText)) &out)
     {
+        // A bad cell was reported already; its module stops.
+        if (row_.badCell(column))
+            return false;
         try {
             out = conv(fieldText);
             return true;
@@ -227,10 +245,15 @@ private:
         in.ostpl2 = v[14];
         try {
             const double total = toDouble(broTotal(in));
-            setFigure(broCelkemT, static_cast<Extended>(total));
+            // Widened under the guard: a subnormal total (gardens 1E-310 at
+            // 1) raises the denormal exception on the way, which traps where
+            // the caller left it unmasked.
+            setFigure(broCelkemT, toExtended(total));
             log(broResultText(total, separator_));
         } catch (const Failure &f) {
-            // Only an overflow gets here: name the largest figure.
+            // Only an overflow gets here: name the largest figure. The
+            // comparisons meet subnormal fields too, hence the guard.
+            const FpuGuard guard;
             std::size_t largest = 0;
             for (std::size_t i = 1; i < v.size(); ++i)
                 if (std::fabs(v[i]) > std::fabs(v[largest]))
@@ -260,7 +283,9 @@ private:
             log(line(count, separator_));
         } catch (const Failure &f) {
             // A zero divisor is the cell that holds it; anything else the
-            // amount's.
+            // amount's. Compared under the guard: a subnormal operand traps
+            // when the caller left the denormal exception unmasked.
+            const FpuGuard guard;
             const int column = pickups == 0 ? pickupsColumn : volume == 0 ? volumeColumn : tonnesColumn;
             error(column, errorBoxText(f.text()));
         }
@@ -282,7 +307,7 @@ private:
     void advice()
     {
         const QString &kind = row_.cell(druh_bioodpadu);
-        if (kind.isEmpty())
+        if (kind.isEmpty() || row_.badCell(druh_bioodpadu))
             return;
         // The list's own rule: an item, or the first the text begins.
         const QStringList &kinds = wasteKinds();
@@ -516,7 +541,7 @@ bool TableHeader::isBlank(const QStringList &record)
     return true;
 }
 
-InputRow TableHeader::rowFrom(const QStringList &record, qint64 number) const
+InputRow TableHeader::rowFrom(const QStringList &record, qint64 number, const QList<CellProblem> &cellProblems) const
 {
     InputRow row;
     row.number = number;
@@ -524,6 +549,11 @@ InputRow TableHeader::rowFrom(const QStringList &record, qint64 number) const
     for (std::size_t i = 0; i < n; ++i)
         if (columnOfCell_[i] >= 0)
             row.cells[static_cast<std::size_t>(columnOfCell_[i])] = record[static_cast<qsizetype>(i)];
+    for (const CellProblem &p : cellProblems)
+        if (p.index >= 0 && static_cast<std::size_t>(p.index) < n && columnOfCell_[static_cast<std::size_t>(p.index)] >= 0) {
+            const int column = columnOfCell_[static_cast<std::size_t>(p.index)];
+            row.badCells.append({column, row.cell(column), p.message});
+        }
     return row;
 }
 

@@ -5,6 +5,7 @@
 #include "batch/io/xml.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/filechooser.h"
+#include "common/arith.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/pagefont.h"
 
@@ -124,7 +125,10 @@ Scene layout(const ChartData &chart, const QRectF &area)
                                    QStringLiteral("–"), int(Qt::AlignHCenter | Qt::AlignVCenter), false, small});
                 continue;
             }
-            const qreal h = max > 0 && *v > 0 ? qreal(*v / max) * (plot.height() - small * 2) : 0;
+            // The share of the tallest bar under the figures' guard: the
+            // caller's word moved bars in the 6th decimal at 24 bits and
+            // trapped with the precision exception unmasked.
+            const qreal h = max > 0 && *v > 0 ? toDouble(checkedDiv(*v, max)) * (plot.height() - small * 2) : 0;
             const QRectF bar(plot.left() + slot * (qreal(i) + 0.15), plot.bottom() - h, slot * 0.7, h);
             s.bars.push_back({bar, int(i)});
             s.texts.push_back({QRectF(label.left() - slot * 0.1, bar.top() - small * 1.7, slot * 1.2, small * 1.6),
