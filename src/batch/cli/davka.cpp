@@ -131,17 +131,7 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf_)
                              + QStringLiteral("“ se nepodařilo zapsat: ") + czechReason(file.errorString()) + u'.');
-        save_.prepare([&file](QIODevice &out) {
-            file.seek(0);
-            while (true) {
-                const QByteArray piece = file.read(1 << 20);
-                if (file.error() != QFileDevice::NoError)
-                    return false;
-                if (piece.isEmpty())
-                    return true;
-                out.write(piece);
-            }
-        });
+        save_.prepare([&file](QIODevice &out) { return copyInto(file, out); });
     }
     void commit() override { save_.commit(); }
 

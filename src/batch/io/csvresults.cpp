@@ -42,18 +42,7 @@ public:
             throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
                              + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
                              + czechReason(spill_.errorString()) + u'.');
-        save_.prepare([this](QIODevice &out) {
-            if (!spill_.seek(0))
-                return false;
-            while (true) {
-                const QByteArray piece = spill_.read(1 << 20);
-                if (spill_.error() != QFileDevice::NoError)
-                    return false;
-                if (piece.isEmpty())
-                    return true;
-                out.write(piece);
-            }
-        });
+        save_.prepare([this](QIODevice &out) { return copyInto(spill_, out); });
     }
 
     void commit() override { save_.commit(); }

@@ -4,6 +4,8 @@
 #include "common/failure.h"
 #include "files/filereplace.h"
 
+#include <QFileDevice>
+
 namespace kel::batch {
 
 PendingOutput::PendingOutput(QString path) : path_(std::move(path)), save_(std::make_unique<kel::PendingSave>()) {}
@@ -28,6 +30,21 @@ void PendingOutput::commit()
         save_->commit();
     } catch (const Failure &f) {
         throw InputError(czechFileFailure(path_, f.text()));
+    }
+}
+
+bool copyInto(QFileDevice &from, QIODevice &out)
+{
+    if (!from.seek(0))
+        return false;
+    while (true) {
+        const QByteArray piece = from.read(1 << 20);
+        if (from.error() != QFileDevice::NoError)
+            return false;
+        if (piece.isEmpty())
+            return true;
+        if (out.write(piece) != piece.size())
+            return false;
     }
 }
 

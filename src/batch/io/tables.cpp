@@ -202,18 +202,6 @@ QStringList zipEntryNames(const QString &path)
     return names;
 }
 
-QString resolvedTarget(const QString &target)
-{
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QString t = target;
-    QString base = QStringLiteral("xl/");
-    while (t.startsWith(QStringLiteral("../"))) {
-        t = t.mid(3);
-        base.clear();
-    }
-    return base + t;
-}
 
 // The part of the sheet the reader reads: "Obce", else the first.
 QString tableSheetPart(ZipReader &zip, const QString &path)
@@ -251,7 +239,7 @@ QString tableSheetPart(ZipReader &zip, const QString &path)
     if (zip.has(rels))
         parse(rels, [&](QXmlStreamReader &xml) {
             if (xml.name() == u"Relationship" && xml.attributes().value(QStringLiteral("Id")) == chosenId)
-                part = resolvedTarget(xml.attributes().value(QStringLiteral("Target")).toString());
+                part = resolvePartTarget(xml.attributes().value(QStringLiteral("Target")).toString());
         });
     if (part.isEmpty())
         part = QStringLiteral("xl/worksheets/sheet1.xml");

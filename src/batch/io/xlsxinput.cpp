@@ -232,7 +232,9 @@ private:
     QByteArray name_;
 };
 
-QString resolveTarget(const QString &target)
+} // namespace
+
+QString resolvePartTarget(const QString &target)
 {
     if (target.startsWith(u'/'))
         return target.mid(1);
@@ -244,6 +246,8 @@ QString resolveTarget(const QString &target)
     }
     return base + t;
 }
+
+namespace {
 
 int hexDigit(char16_t c)
 {
@@ -650,7 +654,7 @@ XlsxSource::XlsxSource(const QString &path, Convention convention, qint64 entryL
             if (!r.xml().isStartElement() || r.xml().name() != u"Relationship")
                 continue;
             const QXmlStreamAttributes a = r.xml().attributes();
-            const QString target = resolveTarget(a.value(QStringLiteral("Target")).toString());
+            const QString target = resolvePartTarget(a.value(QStringLiteral("Target")).toString());
             const QStringView type = a.value(QStringLiteral("Type"));
             if (a.value(QStringLiteral("Id")) == chosen.second)
                 sheetPart_ = target;

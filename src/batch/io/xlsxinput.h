@@ -64,6 +64,10 @@ private:
     qint64 lastRow_ = 0;
 };
 
+// The part a workbook's relation names, as a zip entry: "worksheets/
+// sheet1.xml" from xl/_rels is "xl/worksheets/sheet1.xml".
+QString resolvePartTarget(const QString &target);
+
 // The column of a cell reference ("AB12" gives 27, counted from 0); -1 for
 // none.
 int columnOfReference(QStringView reference);

@@ -1,5 +1,7 @@
 #include "batch/io/zip.h"
 
+#include "batch/io/output.h"
+
 #include "batch/engine/inputerror.h"
 
 #include <unzip.h>
@@ -233,17 +235,7 @@ void ZipWriter::close()
 bool ZipWriter::copyTo(QIODevice &out)
 {
     close();
-    if (!file_.seek(0))
-        return false;
-    while (true) {
-        const QByteArray piece = file_.read(1 << 20);
-        if (file_.error() != QFileDevice::NoError)
-            return false;
-        if (piece.isEmpty())
-            return true;
-        if (out.write(piece) != piece.size())
-            return false;
-    }
+    return copyInto(file_, out);
 }
 
 QByteArray ZipWriter::finish()
