@@ -59,21 +59,19 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
         row.record = std::move(run.record);
         row.input = std::move(run.input);
         row.result = std::move(run.result);
-        // The table's own problems are the model's to account for again;
-        // the row keeps its own and the warning of extra cells.
+        // The row's own problems and the warning of extra cells first: an
+        // edit later accounts the table again after them.
         QList<Problem> &problems = row.result.problems;
         if (run.extraCells)
-            problems.remove(run.ownProblems, problems.size() - run.ownProblems - 1);
-        else
-            problems.resize(run.ownProblems);
-        row.ownProblems = problems.size();
-        row.result.duplicate = false;
+            problems.move(problems.size() - 1, run.ownProblems);
+        row.ownProblems = run.ownProblems + (run.extraCells ? 1 : 0);
         table->rows.push_back(std::move(row));
     });
     if (report.cancelled)
         return nullptr;
     table->header = report.header;
     table->headerProblems = report.headerProblems;
+    table->accounted = LoadedTable::Accounted{report.totals, report.rowsWithErrors};
     return table;
 }
 
@@ -137,7 +135,16 @@ void BatchTableModel::setTable(std::unique_ptr<LoadedTable> table)
         for (std::size_t r = 0; r < table_->rows.size(); ++r)
             rowOfNumber_.insert(table_->rows[r].input.number, int(r));
     }
-    account();
+    if (table_ && table_->accounted) {
+        problems_ = table_->headerProblems;
+        for (const TableRow &row : table_->rows)
+            problems_ += row.result.problems;
+        totals_ = table_->accounted->totals;
+        rowsWithErrors_ = table_->accounted->rowsWithErrors;
+        table_->accounted.reset();
+    } else {
+        account();
+    }
     endResetModel();
     if (undo_)
         undo_->clear();

@@ -38,6 +38,14 @@ struct LoadedTable {
     // and file column, with the text the file holds for each: a save of a
     // workbook writes these cells only.
     std::map<std::pair<int, int>, QString> edited;
+    // The run's accounting of the rows as they were read (their repeats are
+    // already among their problems), which the model takes over instead of
+    // doing it again; gone once taken.
+    struct Accounted {
+        QList<ScenarioTotals> totals;
+        qint64 rowsWithErrors = 0;
+    };
+    std::optional<Accounted> accounted;
 };
 
 // Reads and computes a table through the batch run, under the table's own
