@@ -13,6 +13,7 @@
 #include "modelsupport.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -748,21 +749,24 @@ private slots:
         // The outputs in order, "!" before the one that cannot be written;
         // each other one exists before the run.
         QTest::addColumn<QStringList>("outputs");
-        QTest::addColumn<QString>("reason");
+        // The reasons the systems give: a file in the path is "not a
+        // folder" on Linux, "no such folder" on Windows.
+        QTest::addColumn<QStringList>("reasons");
 
+        const QStringList inAFile{u"část cesty není složka."_s, u"složka neexistuje."_s};
         QTest::newRow("second in a folder that is a file")
-            << QStringList{u"a.csv"_s, u"!blocker/b.xlsx"_s} << u"část cesty není složka."_s;
-        QTest::newRow("second is a folder") << QStringList{u"a.xlsx"_s, u"!folder.csv"_s} << u"je to složka."_s;
-        QTest::newRow("first fails, second exists")
-            << QStringList{u"!blocker/a.csv"_s, u"b.csv"_s} << u"část cesty není složka."_s;
+            << QStringList{u"a.csv"_s, u"!blocker/b.xlsx"_s} << inAFile;
+        QTest::newRow("second is a folder")
+            << QStringList{u"a.xlsx"_s, u"!folder.csv"_s} << QStringList{u"je to složka."_s};
+        QTest::newRow("first fails, second exists") << QStringList{u"!blocker/a.csv"_s, u"b.csv"_s} << inAFile;
         QTest::newRow("third fails after two")
-            << QStringList{u"a.csv"_s, u"b.xlsx"_s, u"!folder.xlsx"_s} << u"je to složka."_s;
+            << QStringList{u"a.csv"_s, u"b.xlsx"_s, u"!folder.xlsx"_s} << QStringList{u"je to složka."_s};
     }
 
     void severalOutputsAllOrNothing()
     {
         QFETCH(QStringList, outputs);
-        QFETCH(QString, reason);
+        QFETCH(QStringList, reasons);
         QTemporaryDir work;
         QVERIFY(QDir(work.path()).mkdir(u"folder.csv"_s) && QDir(work.path()).mkdir(u"folder.xlsx"_s));
         kel::test::writeFile(work.filePath(u"blocker"_s), "x");
@@ -793,7 +797,9 @@ private slots:
             auto source = openTable(in);
             runBatch(*source, in, writers);
         });
-        QVERIFY2(message.startsWith(u"Soubor „"_s + QDir::toNativeSeparators(failing) + u"“ nelze zapsat: "_s + reason),
+        const QString head = u"Soubor „"_s + QDir::toNativeSeparators(failing) + u"“ nelze zapsat: "_s;
+        QVERIFY2(std::any_of(reasons.cbegin(), reasons.cend(),
+                             [&](const QString &reason) { return message.startsWith(head + reason); }),
                  qPrintable(message));
         for (auto e = earlier.cbegin(); e != earlier.cend(); ++e)
             QVERIFY2(kel::test::fileBytes(e.key()) == e.value(), qPrintable(e.key()));
