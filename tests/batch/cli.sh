@@ -132,6 +132,19 @@ run 1 t.csv -o a.csv -o sub/a.csv
 cmp -s a.csv sub/a.csv || fail "two outputs of their own"
 cd "$work"
 
+# A table through a pipe, a named pipe or the standard input: the same
+# results as from the file.
+run 0 vzor.csv -o ze-souboru.csv
+"$davka" <(cat vzor.csv) -o z-roury.csv >out.txt 2>err.txt || fail "a pipe: $(cat out.txt err.txt)"
+cmp -s ze-souboru.csv z-roury.csv || fail "a pipe gives the file's results"
+"$davka" - -o ze-vstupu.csv <vzor.csv >out.txt 2>err.txt || fail "the standard input: $(cat out.txt err.txt)"
+cmp -s ze-souboru.csv ze-vstupu.csv || fail "the standard input gives the file's results"
+mkfifo fronta
+cat vzor.csv >fronta &
+"$davka" fronta -o z-fronty.csv >out.txt 2>err.txt || fail "a named pipe: $(cat out.txt err.txt)"
+wait
+cmp -s ze-souboru.csv z-fronty.csv || fail "a named pipe gives the file's results"
+
 # Progress on a terminal.
 if command -v script >/dev/null; then
   awk 'NR==1{print; next} {for (i = 0; i < 3000; i++) print}' vzor.csv >many.csv

@@ -1090,6 +1090,28 @@ private slots:
         QVERIFY(turns > 0);
     }
 
+    void aNamedPipeIsRefusedBeforeItsOpen()
+    {
+        // Opened, a FIFO with no writer would hold the window for ever.
+        const QString fifo = dir_.filePath(QStringLiteral("fronta.csv"));
+        QFile::remove(fifo);
+        if (QProcess::execute(QStringLiteral("mkfifo"), {fifo}) != 0)
+            QSKIP("no mkfifo: named pipes of this kind are the POSIX file systems'");
+        BatchWindow w;
+        QVERIFY(openAndWait(w, region));
+        test::BoxRecorder boxes;
+        QSignalSpy loaded(&w, &BatchWindow::tableLoaded);
+        w.openTable(fifo);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+        QVERIFY(!w.isLoading());
+        QCOMPARE(boxes.messages(), QStringList{QStringLiteral("„") + fifo
+                                               + QStringLiteral("“ není soubor s tabulkou, ale roura nebo zařízení. "
+                                                                "Otevřete tabulku uloženou v souboru.")});
+        QCOMPARE(w.model()->rowCount(), 480);
+        QFile::remove(fifo);
+    }
+
     void aLoadThatEndsWithoutATableKeepsTheTablesNumbers_data()
     {
         QTest::addColumn<bool>("cancel");

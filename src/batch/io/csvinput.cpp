@@ -155,12 +155,25 @@ bool isValidUtf8(const char *data, qsizetype size, qsizetype *badOffset)
 CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding, std::optional<Convention> convention)
     : path_(path), file_(path), conventionOverride_(convention)
 {
-    if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly))
-        throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: ")
-                         + (QFileInfo(path).isDir() ? QStringLiteral("je to složka.") : file_.errorString()));
-    size_ = file_.size();
+    const bool standardInput = path == standardInputName;
+    if (!standardInput && QFileInfo(path).isDir())
+        throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: je to složka."));
+    if (!(standardInput ? file_.open(stdin, QIODevice::ReadOnly) : file_.open(QIODevice::ReadOnly)))
+        throw InputError(QStringLiteral("Soubor „") + path_ + QStringLiteral("“ nelze otevřít: ") + file_.errorString());
+    if (file_.isSequential()) {
+        // A pipe, a FIFO or the standard input cannot go back to its start,
+        // which the encoding check needs: its bytes are taken whole first,
+        // as a file's would be read.
+        const QByteArray all = file_.readAll();
+        if (file_.error() != QFileDevice::NoError)
+            fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), 0);
+        whole_.setData(all);
+        whole_.open(QIODevice::ReadOnly);
+        in_ = &whole_;
+    }
+    size_ = in_->size();
 
-    const QByteArray start = file_.peek(3);
+    const QByteArray start = in_->peek(3);
     const bool bom = start == QByteArrayLiteral("\xEF\xBB\xBF");
     // A UTF-16 byte-order mark is no text of any code page: it holds
     // whatever encoding was asked for.
@@ -190,10 +203,10 @@ CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding, s
         qsizetype tail = 0;
         QByteArray carry;
         while (true) {
-            QByteArray chunk = carry + file_.read(chunkSize);
-            if (file_.error() != QFileDevice::NoError)
-                fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), 0);
-            const bool final = file_.atEnd();
+            QByteArray chunk = carry + in_->read(chunkSize);
+            if (readFailed())
+                fail(QStringLiteral("soubor nelze přečíst: ") + in_->errorString(), 0);
+            const bool final = in_->atEnd();
             countUtf8(chunk.constData(), chunk.size(), final, &valid, &bad, &tail);
             carry = chunk.right(tail);
             if (final)
@@ -203,12 +216,12 @@ CsvSource::CsvSource(const QString &path, std::optional<CsvEncoding> encoding, s
             nearlyUtf8_ = true;
         else if (bad > 0)
             encoding_ = CsvEncoding::Windows1250;
-        file_.seek(0);
+        in_->seek(0);
     }
     if (utf16_ != Utf16::None)
-        file_.read(2), bytesRead_ = 2;
+        in_->read(2), bytesRead_ = 2;
     else if (bom)
-        file_.read(3), bytesRead_ = 3;
+        in_->read(3), bytesRead_ = 3;
 
     // The separator is the header line's: the one it has most of.
     QStringList header;
@@ -237,15 +250,17 @@ void CsvSource::fail(const QString &what, qint64 line) const
                      + QStringLiteral(": ") + what);
 }
 
+bool CsvSource::readFailed() const { return in_ == &file_ && file_.error() != QFileDevice::NoError; }
+
 bool CsvSource::fill()
 {
     if (atEnd_)
         return false;
-    QByteArray chunk = file_.read(chunkSize);
-    if (file_.error() != QFileDevice::NoError)
-        fail(QStringLiteral("soubor nelze přečíst: ") + file_.errorString(), line_);
+    QByteArray chunk = in_->read(chunkSize);
+    if (readFailed())
+        fail(QStringLiteral("soubor nelze přečíst: ") + in_->errorString(), line_);
     bytesRead_ += chunk.size();
-    const bool final = chunk.isEmpty() || file_.atEnd();
+    const bool final = chunk.isEmpty() || in_->atEnd();
     // What was handed out already goes; the rest of a record stays.
     buffer_.remove(0, pos_);
     pos_ = 0;

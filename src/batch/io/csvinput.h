@@ -2,6 +2,7 @@
 
 #include "batch/engine/tablesource.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <array>
 #include <memory>
@@ -9,6 +10,9 @@
 namespace kel::batch {
 
 enum class CsvEncoding { Utf8, Windows1250 };
+
+// The name by which a table is read from the standard input.
+inline const QString standardInputName = QStringLiteral("-");
 
 // A CSV table, streamed: UTF-16 (little or big endian) with its byte-order
 // mark, as Excel's "Unicode text" is; UTF-8 with a byte-order mark, or when
@@ -50,7 +54,12 @@ private:
     void fillUtf16(const QByteArray &chunk, bool final);
 
     QString path_;
+    bool readFailed() const;
+
     QFile file_;
+    // A pipe's bytes, taken whole; file_'s otherwise.
+    QBuffer whole_;
+    QIODevice *in_ = &file_;
     CsvEncoding encoding_ = CsvEncoding::Utf8;
     Utf16 utf16_ = Utf16::None;
     // The encoding was found by looking: the file is UTF-8 but for a few

@@ -60,7 +60,7 @@ void readCsvForm(const QString &path, TableOrigin &origin)
 std::unique_ptr<TableSource> openTable(const QString &path, std::optional<Convention> convention,
                                        std::optional<CsvEncoding> encoding, TableOrigin *origin)
 {
-    if (!QFileInfo::exists(path))
+    if (path != standardInputName && !QFileInfo::exists(path))
         throw InputError(QStringLiteral("Soubor „") + path + QStringLiteral("“ neexistuje."));
     TableOrigin found;
     found.path = path;
@@ -75,7 +75,10 @@ std::unique_ptr<TableSource> openTable(const QString &path, std::optional<Conven
         found.encoding = csv->encoding();
         found.csvSeparator = csv->separator();
         found.convention = csv->convention();
-        readCsvForm(path, found);
+        // Only a saved file is read a second time for its form: a pipe's
+        // bytes are gone, and only a window, which opens files, saves back.
+        if (origin && QFileInfo(path).isFile())
+            readCsvForm(path, found);
         source = std::move(csv);
     }
     if (origin)

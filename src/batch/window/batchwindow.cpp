@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -255,6 +256,17 @@ void BatchWindow::openTable(const QString &path)
 {
     if (worker_ || !mayDropEdits())
         return;
+    // A named pipe or a device would hold the window in its open until some
+    // other program writes to it; what it is comes from the file system
+    // alone, which opens nothing.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        showMessage(QStringLiteral("„") + QDir::toNativeSeparators(path)
+                    + QStringLiteral("“ není soubor s tabulkou, ale roura nebo zařízení. Otevřete tabulku uloženou "
+                                     "v souboru."));
+        emit tableLoaded(false);
+        return;
+    }
     // The table's figures are read under its own convention, which the
     // loaded table carries: nothing of the process changes, so a load that
     // fails or is cancelled leaves the table in view as it was.
