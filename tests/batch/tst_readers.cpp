@@ -202,11 +202,58 @@ private slots:
         QCOMPARE(readAll(source), expected);
     }
 
+    void howFarAnEntryMayInflate_data()
+    {
+        // Compressed size and ceiling, in MiB; the limit in MiB.
+        QTest::addColumn<qint64>("compressed");
+        QTest::addColumn<qint64>("ceiling");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("a small part: the floor") << qint64(1) << qint64(16384) << qint64(256);
+        // LibreOffice's full sheet, 1,1 GB from 105 MB, may take 10,5 GB.
+        QTest::newRow("a full sheet") << qint64(105) << qint64(16384) << qint64(10500);
+        QTest::newRow("past the ceiling") << qint64(100000) << qint64(16384) << qint64(16384);
+        QTest::newRow("a ceiling below the floor") << qint64(1) << qint64(16) << qint64(16);
+    }
+    void howFarAnEntryMayInflate()
+    {
+        QFETCH(qint64, compressed);
+        QFETCH(qint64, ceiling);
+        QFETCH(qint64, limit);
+        QCOMPARE(inflateLimit(compressed << 20, ceiling << 20), limit << 20);
+    }
+
+    void aBombPastTheFloorIsRefusedByItsRatio()
+    {
+        // 300 MiB of spaces deflate over two hundred times even at the
+        // fastest level: past the floor, the entry may inflate 100 times its
+        // size, so it is refused before anything is inflated.
+        ZipWriter zip;
+        zip.begin(u"xl/workbook.xml"_s);
+        zip.write("<workbook><sheets><sheet name=\"Obce\"/></sheets></workbook>");
+        zip.end();
+        zip.begin(u"xl/worksheets/sheet1.xml"_s);
+        zip.write("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>obec</t></is></c></row>");
+        const QByteArray spaces(1 << 20, ' ');
+        for (int i = 0; i < 300; ++i)
+            zip.write(spaces);
+        zip.write("</sheetData></worksheet>");
+        zip.end();
+        const QString file = write(u"ratio.xlsx"_s, zip.finish());
+        const QString message = inputErrorOf([&] {
+            XlsxSource source(file, Convention::DecimalComma);
+            readAll(source);
+        });
+        QVERIFY2(message.contains(u"by se rozbalila na víc než 256 MB, víc než 100krát svou velikost v archivu; "
+                                  "takový soubor se nečte (zip bomba?)."_s),
+                 qPrintable(message));
+    }
+
     void whitespaceIsNeverKept()
     {
-        // 768 MB of indentation between two rows (deflated to under a
-        // megabyte): the rows as they are; that the reader keeps none of it
-        // is a matter for the memory benchmarks, not for a test.
+        // 200 MB of indentation between two rows (deflated to about a
+        // megabyte, under the floor below which any ratio reads): the rows
+        // as they are; that the reader keeps none of it is a matter for the
+        // memory benchmarks, not for a test.
         ZipWriter zip;
         const QByteArray head =
             worksheet(headerRow({u"obec"_s}) + u"@"_s).toUtf8().split('@').front();
@@ -215,7 +262,7 @@ private slots:
         const QByteArray spaces(1 << 20, ' ');
         zip.begin(u"xl/worksheets/sheet1.xml"_s);
         zip.write(head);
-        for (int i = 0; i < 768; ++i)
+        for (int i = 0; i < 200; ++i)
             zip.write(i % 2 ? spaces : QByteArray(spaces).replace(0, 1, "\n"));
         zip.write(tail);
         zip.end();
@@ -638,8 +685,10 @@ private slots:
 
     void aSharedStringBombIsRefusedAtOnce()
     {
-        // The audit's file: one shared string of 1000 MB of spaces, a
-        // megabyte deflated. Refused after its first 229 369 characters.
+        // The audit's file had one shared string of 1000 MB of spaces, a
+        // megabyte deflated; the inflation ratio refuses that one at once
+        // (aBombPastTheFloorIsRefusedByItsRatio). Below the floor, 200 MB
+        // of them are refused after the first 229 369 characters.
         ZipWriter zip;
         zip.begin(u"xl/workbook.xml"_s);
         zip.write("<workbook><sheets><sheet name=\"Obce\"/></sheets></workbook>");
@@ -650,7 +699,7 @@ private slots:
         zip.begin(u"xl/sharedStrings.xml"_s);
         zip.write("<sst><si><t xml:space=\"preserve\">");
         const QByteArray spaces(1 << 20, ' ');
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 200; ++i)
             zip.write(spaces);
         zip.write("</t></si></sst>");
         zip.end();
@@ -691,8 +740,8 @@ private slots:
 
     void longCommentsAndInstructionsAreShortened()
     {
-        // Words no reader uses, 300 MB of them, read in the time the
-        // archive takes to inflate.
+        // Words no reader uses, 180 MB of them (under the floor below which
+        // any ratio reads), read in the time the archive takes to inflate.
         ZipWriter zip;
         zip.begin(u"xl/workbook.xml"_s);
         zip.write("<workbook><sheets><sheet name=\"Obce\"/></sheets></workbook>");
@@ -700,10 +749,10 @@ private slots:
         zip.begin(u"xl/worksheets/sheet1.xml"_s);
         zip.write("<?xml version=\"1.0\"?><?pi ");
         const QByteArray words(1 << 20, 'w');
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 60; ++i)
             zip.write(words);
         zip.write("?><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>obec</t></is></c></row><!--");
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 120; ++i)
             zip.write(words);
         zip.write("--><row><c t=\"inlineStr\"><is><t>Ves</t></is></c></row></sheetData></worksheet>");
         zip.end();

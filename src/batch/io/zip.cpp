@@ -63,6 +63,12 @@ zlib_filefunc64_def deviceFunctions()
 
 } // namespace
 
+qint64 inflateLimit(qint64 compressedSize, qint64 ceiling)
+{
+    const qint64 byRatio = compressedSize > ceiling / inflateRatio ? ceiling : compressedSize * inflateRatio;
+    return std::min(ceiling, std::max(inflateFloor, byRatio));
+}
+
 ZipReader::ZipReader(const QString &path, qint64 entryLimit) : path_(path), file_(path), limit_(entryLimit)
 {
     if (!file_.open(QIODevice::ReadOnly))
@@ -99,7 +105,9 @@ void ZipReader::open(const QString &name)
     if (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         fail(QStringLiteral("část ") + name + QStringLiteral(" archivu je poškozená."));
     entry_ = name;
-    if (qint64(info.uncompressed_size) > limit_ || info.uncompressed_size > (ZPOS64_T(1) << 62))
+    entryLimit_ = inflateLimit(info.compressed_size > (ZPOS64_T(1) << 62) ? limit_ : qint64(info.compressed_size),
+                               limit_);
+    if (info.uncompressed_size > (ZPOS64_T(1) << 62) || qint64(info.uncompressed_size) > entryLimit_)
         fail(tooBig());
     if (unzOpenCurrentFile(z) != UNZ_OK)
         fail(QStringLiteral("část ") + name + QStringLiteral(" archivu nelze rozbalit."));
@@ -111,7 +119,10 @@ void ZipReader::open(const QString &name)
 QString ZipReader::tooBig() const
 {
     return QStringLiteral("část ") + entry_ + QStringLiteral(" by se rozbalila na víc než ")
-           + QString::number(limit_ >> 20) + QStringLiteral(" MB; takový soubor se nečte (zip bomba?).");
+           + QString::number(entryLimit_ >> 20) + QStringLiteral(" MB")
+           + (entryLimit_ < limit_ ? QStringLiteral(", víc než %1krát svou velikost v archivu").arg(inflateRatio)
+                                   : QString())
+           + QStringLiteral("; takový soubor se nečte (zip bomba?).");
 }
 
 QByteArray ZipReader::readSome()
@@ -125,7 +136,7 @@ QByteArray ZipReader::readSome()
     }
     // The declared size may lie; the limit holds for what comes out.
     done_ += n;
-    if (done_ > limit_) {
+    if (done_ > entryLimit_) {
         close();
         fail(tooBig());
     }

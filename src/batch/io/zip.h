@@ -9,9 +9,17 @@
 
 namespace kel::batch {
 
-// How far one entry may inflate: a spreadsheet of a country's rows stays far
-// below it, a zip bomb does not.
-inline constexpr qint64 defaultEntryLimit = qint64(1) << 30;
+// How far one entry may inflate: never past the ceiling, and past a floor
+// only by so many times its compressed size. A spreadsheet's XML deflates
+// ten to fifty times, so a full 1 048 576-row sheet (1,1 GB from 105 MB)
+// reads, while a zip bomb, a few hundred to a thousand times, does not.
+// Below the floor any entry reads: the parts are streamed, never held whole.
+inline constexpr qint64 defaultEntryLimit = qint64(16) << 30;
+inline constexpr qint64 inflateFloor = qint64(256) << 20;
+inline constexpr qint64 inflateRatio = 100;
+
+// The most an entry of this compressed size may inflate to.
+qint64 inflateLimit(qint64 compressedSize, qint64 ceiling);
 
 // Reads entries of a zip file. Throws InputError naming the file when it is
 // no zip, an entry is damaged or inflates past the limit.
@@ -44,6 +52,8 @@ private:
     QFile file_;
     void *zip_ = nullptr;
     qint64 limit_;
+    // The limit of the entry being read.
+    qint64 entryLimit_ = 0;
     qint64 done_ = 0;
     qint64 entrySize_ = 0;
     QString entry_;
