@@ -66,6 +66,10 @@ bool PendingSave::prepare(const QString &path, const ContentWriter &write)
     inPlace_.clear();
     shownPath_ = QFileInfo(path).absoluteFilePath();
     target_ = saveTarget(shownPath_);
+    // Links that name one another name no file; replacing the last one
+    // followed would turn a link into a file the user never asked for.
+    if (QFileInfo(target_).isSymbolicLink())
+        cannotCreate(shownPath_, QStringLiteral("Too many levels of symbolic links"));
 
     const TargetState state = probeTarget(target_);
     if (state.exists && !state.writable)

@@ -145,6 +145,13 @@ cat vzor.csv >fronta &
 wait
 cmp -s ze-souboru.csv z-fronty.csv || fail "a named pipe gives the file's results"
 
+# Links that name each other name no file: refused, and both stay links.
+ln -s smycka-b.csv smycka-a.csv
+ln -s smycka-a.csv smycka-b.csv
+run 2 vzor.csv -o smycka-a.csv
+grep -q 'Soubor „smycka-a.csv“ nelze zapsat: symbolické odkazy tvoří smyčku.' err.txt || fail "a loop of links: $(cat err.txt)"
+[ -L smycka-a.csv ] && [ -L smycka-b.csv ] || fail "a loop of links stays two links"
+
 # Progress on a terminal.
 if command -v script >/dev/null; then
   awk 'NR==1{print; next} {for (i = 0; i < 3000; i++) print}' vzor.csv >many.csv

@@ -95,6 +95,8 @@ private slots:
         row("Windows: ERROR_BAD_NETPATH", QStringLiteral("The network path was not found"), "síťová cesta není dostupná");
         row("Windows: ERROR_NOT_READY", QStringLiteral("The device is not ready"), "disk není připraven");
         row("Linux: EFBIG", QStringLiteral("File too large"), "soubor je pro tento disk příliš velký");
+        row("Linux: ELOOP, and a loop of links", QStringLiteral("Too many levels of symbolic links"),
+            "symbolické odkazy tvoří smyčku");
         row("the files layer: a folder", QStringLiteral("Is a directory"), "je to složka");
         row("the files layer: a named pipe", QStringLiteral("Is a named pipe"), "je to pojmenovaná roura");
         row("the files layer: a device", QStringLiteral("Is a device"), "je to zařízení");

@@ -231,6 +231,9 @@ private slots:
         QTest::newRow("device node") << "device" << "Cannot create file \"%1\". Is a device" << true;
         QTest::newRow("folder") << "folder" << "Cannot create file \"%1\". Is a directory" << true;
         QTest::newRow("dangling link: the file it names is made") << "dangling link" << "" << false;
+        // Two links naming each other name no file: neither becomes one.
+        QTest::newRow("a loop of links") << "link loop" << "Cannot create file \"%1\". Too many levels of symbolic links"
+                                         << true;
         QTest::newRow("name of 255 bytes over an earlier file") << "long name" << "" << false;
         QTest::newRow("someone else's writable file stays theirs") << "another's file" << "" << false;
         QTest::newRow("own set-group-id file keeps its bit") << "own setgid file" << "" << false;
@@ -312,6 +315,10 @@ private slots:
         } else if (fault == QStringLiteral("dangling link")) {
             savedAs = folder + QStringLiteral("/nové výsledky.txt");
             QVERIFY(::symlink("nové výsledky.txt", encoded(path).constData()) == 0);
+        } else if (fault == QStringLiteral("link loop")) {
+            QVERIFY(::symlink("druhý.txt", encoded(path).constData()) == 0);
+            QVERIFY(::symlink(encoded(name).constData(), encoded(folder + QStringLiteral("/druhý.txt")).constData())
+                    == 0);
         } else if (fault == QStringLiteral("long name")) {
             earlierFile(0644, nobody);
         } else if (fault == QStringLiteral("another's file")) {
@@ -357,7 +364,7 @@ private slots:
         } else {
             QCOMPARE(now, toWindows1250(log));
         }
-        if (fault == QStringLiteral("dangling link"))
+        if (fault == QStringLiteral("dangling link") || fault == QStringLiteral("link loop"))
             QVERIFY(S_ISLNK(lstatOf(path).st_mode));
         // The system clears the set-id bits of a file that someone else
         // writes to; everywhere else they stay, and so does the owner.

@@ -29,6 +29,7 @@ const QHash<QString, QString> &wordings()
         const QString network = QStringLiteral("síťová cesta není dostupná");
         const QString tooBig = QStringLiteral("soubor je pro tento disk příliš velký");
         const QString diskError = QStringLiteral("chyba zápisu na disk");
+        const QString linkLoop = QStringLiteral("symbolické odkazy tvoří smyčku");
         const struct {
             const char *system;
             const QString &czech;
@@ -44,6 +45,7 @@ const QHash<QString, QString> &wordings()
             {"File name too long", longName},
             {"File too large", tooBig},
             {"Input/output error", diskError},
+            {"Too many levels of symbolic links", linkLoop},
             {"Text file busy", shared},
             {"Device or resource busy", shared},
             {"Invalid argument", badName},
