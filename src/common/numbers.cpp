@@ -29,17 +29,6 @@ constexpr Extended powersOfTen[exactPowers + 1] = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 [[noreturn]] void failInteger(const QString &text)
 {
     // Concatenated, not arg(): the field's text may itself contain "%1".
@@ -143,7 +132,7 @@ std::int32_t strToInt(const QString &text)
             failInteger(text);
         std::uint32_t value = 0;
         for (; p != end; ++p) {
-            const int digit = hexValue(*p);
+            const int digit = hexDigitValue(*p);
             if (digit < 0)
                 failInteger(text);
             value = (value << 4) | static_cast<std::uint32_t>(digit);

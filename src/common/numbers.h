@@ -18,6 +18,18 @@ static_assert(std::numeric_limits<Extended>::is_iec559, "long double must follow
 // rounding to nearest while they run (common/fpuguard.h), so they give the
 // same figures whatever the caller's thread was left at.
 
+// The value of a hexadecimal digit, either case; -1 for another unit.
+constexpr int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // Text to whole number: leading spaces, one sign, decimal digits in the
 // 32-bit range, or "$", "x", "X", "0x", "0X" and up to eight hex digits read
 // as all 32 bits. Throws Failure "'<text>' is not a valid integer value".

@@ -13,7 +13,7 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
 
-bool readsAsNumber(QStringView text, QChar decimal)
+bool readsAsNumber(QStringView text, QChar decimal, bool exponent)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -35,7 +35,7 @@ bool readsAsNumber(QStringView text, QChar decimal)
         if (i == fracStart)
             return false;
     }
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (exponent && i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
         const bool negative = i < n && text[i] == u'-';
         if (i < n && (text[i] == u'-' || text[i] == u'+'))

@@ -26,8 +26,9 @@ using ResultRow = QList<ResultCell>;
 // an optional "-", digits without a leading zero (a code such as "050001"
 // is a text), the decimal separator with digits after it, an exponent; no
 // grouping, no "+". At most 15 significant digits, all a spreadsheet keeps,
-// so the number shows the same digits.
-bool readsAsNumber(QStringView text, QChar decimal);
+// so the number shows the same digits. Without exponent, a text with one
+// is a text.
+bool readsAsNumber(QStringView text, QChar decimal, bool exponent = true);
 
 // A row's cells in the order of resultColumns(); each figure printed once,
 // whatever the number of files. Given the table's decimal separator, the

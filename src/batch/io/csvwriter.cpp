@@ -79,7 +79,7 @@ bool putCsvField(ByteBuffer &bytes, QStringView text, char16_t separator)
     return true;
 }
 
-QByteArray csvLine(const QStringList &fields, QChar separator, CsvEncoding encoding)
+QByteArray csvLine(const QStringList &fields, QChar separator, CsvEncoding encoding, QStringView lineEnd)
 {
     QString text;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -87,18 +87,18 @@ QByteArray csvLine(const QStringList &fields, QChar separator, CsvEncoding encod
             text += separator;
         text += csvField(fields[i], separator);
     }
-    text += QStringLiteral("\r\n");
+    text += lineEnd;
     return encoded(text, encoding);
 }
 
 QByteArray csvTable(const QStringList &header, qsizetype records,
                     const std::function<const QStringList &(qsizetype)> &record, QChar separator,
-                    CsvEncoding encoding)
+                    CsvEncoding encoding, bool bom, QStringView lineEnd)
 {
-    QByteArray bytes = encoding == CsvEncoding::Utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
-    bytes += csvLine(header, separator, encoding);
+    QByteArray bytes = encoding == CsvEncoding::Utf8 && bom ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+    bytes += csvLine(header, separator, encoding, lineEnd);
     for (qsizetype i = 0; i < records; ++i)
-        bytes += csvLine(record(i), separator, encoding);
+        bytes += csvLine(record(i), separator, encoding, lineEnd);
     return bytes;
 }
 

@@ -24,14 +24,16 @@ QString inertText(const QString &text);
 // writes through csvField (so a lone one comes out as it always has).
 bool putCsvField(ByteBuffer &bytes, QStringView text, char16_t separator);
 
-// A line of fields by that rule, ended by CR LF, in the encoding given
+// A line of fields by that rule, ended by lineEnd, in the encoding given
 // (characters Windows-1250 lacks become "?").
-QByteArray csvLine(const QStringList &fields, QChar separator, CsvEncoding encoding);
+QByteArray csvLine(const QStringList &fields, QChar separator, CsvEncoding encoding,
+                   QStringView lineEnd = u"\r\n");
 
-// A whole table as CSV: the byte-order mark for UTF-8, the header, then
-// each record. Records are taken by index, so a caller keeps its own rows.
+// A whole table as CSV: the byte-order mark for UTF-8 (unless bom is
+// false, for a file that had none), the header, then each record. Records
+// are taken by index, so a caller keeps its own rows.
 QByteArray csvTable(const QStringList &header, qsizetype records,
                     const std::function<const QStringList &(qsizetype)> &record, QChar separator,
-                    CsvEncoding encoding);
+                    CsvEncoding encoding, bool bom = true, QStringView lineEnd = u"\r\n");
 
 } // namespace kel::batch

@@ -88,16 +88,14 @@ std::unique_ptr<TableSource> openTable(const QString &path, std::optional<Conven
 
 namespace {
 
-// The one rule for a text that goes into a workbook as a number: digits
-// with at most the convention's separator, no leading zero and no
-// exponent, so that a code such as "050001" keeps its zero as text. The
-// digits as a workbook holds them, or a null string for a text.
+// A table's text that goes back into a workbook as a number: the results'
+// rule, without an exponent, so that the text a planner saved comes back
+// as he typed it (a code such as "050001" stays text). The digits as a
+// workbook holds them, or a null string for a text.
 QString workbookNumber(const QString &text, Convention convention)
 {
     const QChar decimal = separatorOf(convention);
-    static const QRegularExpression comma(QStringLiteral("^-?(0|[1-9][0-9]*)(,[0-9]+)?$"));
-    static const QRegularExpression point(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
-    if (!(decimal == u',' ? comma : point).match(text).hasMatch())
+    if (!readsAsNumber(text, decimal, false))
         return {};
     QString v = text;
     v.replace(decimal, u'.');
@@ -127,84 +125,12 @@ QByteArray workbookBytes(const TableOrigin &origin, const QStringList &header, q
     return zip.finish();
 }
 
-QByteArray csvBytes(const TableOrigin &origin, const QStringList &header, qsizetype records,
-                    const std::function<const QStringList &(qsizetype)> &record)
-{
-    const auto line = [&](const QStringList &fields) {
-        QString text;
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i)
-                text += origin.csvSeparator;
-            text += csvField(fields[i], origin.csvSeparator);
-        }
-        text += origin.lineEnd;
-        return origin.encoding == CsvEncoding::Utf8 ? text.toUtf8() : toWindows1250(keepWindows1250(text));
-    };
-    QByteArray bytes = origin.encoding == CsvEncoding::Utf8 && origin.bom ? QByteArrayLiteral("\xEF\xBB\xBF")
-                                                                           : QByteArray();
-    bytes += line(header);
-    for (qsizetype i = 0; i < records; ++i)
-        bytes += line(record(i));
-    return bytes;
-}
-
 // --- the workbook the table came from, with its edits -----------------------
 
 [[noreturn]] void workbookFails(const QString &path, const QString &what)
 {
     throw InputError(QStringLiteral("Sešit „") + path + QStringLiteral("“ nelze uložit: ") + what);
 }
-
-quint32 le16(const QByteArray &b, qsizetype at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
-}
-quint32 le32(const QByteArray &b, qsizetype at) { return le16(b, at) | le16(b, at + 2) << 16; }
-quint64 le64(const QByteArray &b, qsizetype at) { return quint64(le32(b, at)) | quint64(le32(b, at + 4)) << 32; }
-
-// The names of a zip's entries in the order of its central directory, which
-// the copy keeps: the reader gives entries by name only.
-QStringList zipEntryNames(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        workbookFails(path, file.errorString());
-    const qint64 size = file.size();
-    const qint64 tailSize = std::min<qint64>(size, 22 + 65535 + 20);
-    file.seek(size - tailSize);
-    const QByteArray tail = file.read(tailSize);
-    const qsizetype end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-    if (end < 0 || end + 22 > tail.size())
-        workbookFails(path, QStringLiteral("není to archiv zip."));
-    quint64 count = le16(tail, end + 10), directorySize = le32(tail, end + 12), offset = le32(tail, end + 16);
-    if ((count == 0xFFFF || directorySize == 0xFFFFFFFF || offset == 0xFFFFFFFF) && end >= 20
-        && tail.mid(end - 20, 4) == QByteArrayLiteral("PK\x06\x07")) {
-        file.seek(qint64(le64(tail, end - 20 + 8)));
-        const QByteArray zip64 = file.read(56);
-        if (zip64.size() < 56 || !zip64.startsWith(QByteArrayLiteral("PK\x06\x06")))
-            workbookFails(path, QStringLiteral("archiv zip je poškozený."));
-        count = le64(zip64, 32);
-        directorySize = le64(zip64, 40);
-        offset = le64(zip64, 48);
-    }
-    if (offset + directorySize > quint64(size) || !file.seek(qint64(offset)))
-        workbookFails(path, QStringLiteral("archiv zip je poškozený."));
-    const QByteArray directory = file.read(qint64(directorySize));
-    QStringList names;
-    qsizetype at = 0;
-    for (quint64 i = 0; i < count; ++i) {
-        if (at + 46 > directory.size() || directory.mid(at, 4) != QByteArrayLiteral("PK\x01\x02"))
-            workbookFails(path, QStringLiteral("archiv zip je poškozený."));
-        const qsizetype name = le16(directory, at + 28), extra = le16(directory, at + 30),
-                        comment = le16(directory, at + 32);
-        if (at + 46 + name > directory.size())
-            workbookFails(path, QStringLiteral("archiv zip je poškozený."));
-        names << QString::fromUtf8(directory.mid(at + 46, name));
-        at += 46 + name + extra + comment;
-    }
-    return names;
-}
-
 
 // The part of the sheet the reader reads: "Obce", else the first.
 QString tableSheetPart(ZipReader &zip, const QString &path)
@@ -548,8 +474,9 @@ QByteArray patchedWorkbook(const TableOrigin &origin, const QString &target, con
     SheetEdits byRow;
     for (const CellEdit &e : edits)
         byRow[e.row][e.column] = e.text;
-    const QStringList names = zipEntryNames(origin.path);
     ZipReader zip(origin.path);
+    // The copy keeps the entries in the original's order.
+    const QStringList names = zip.entryNames();
     const QString sheet = tableSheetPart(zip, origin.path);
     bool formulaGone = false;
     QByteArray patched = zip.readAll(sheet);
@@ -588,7 +515,7 @@ void saveTable(const QString &path, const TableOrigin &origin, const QStringList
 {
     QByteArray bytes;
     if (!hasSuffix(path, u"xlsx"))
-        bytes = csvBytes(origin, header, records, record);
+        bytes = csvTable(header, records, record, origin.csvSeparator, origin.encoding, origin.bom, origin.lineEnd);
     else if (origin.format == TableOrigin::Xlsx)
         bytes = patchedWorkbook(origin, path, edits);
     else

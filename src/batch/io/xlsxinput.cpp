@@ -1,6 +1,7 @@
 #include "batch/io/xlsxinput.h"
 
 #include "batch/engine/inputerror.h"
+#include "common/numbers.h"
 
 #include <QHash>
 #include <charconv>
@@ -248,17 +249,6 @@ QString resolvePartTarget(const QString &target)
 }
 
 namespace {
-
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 bool isXmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
@@ -599,7 +589,7 @@ QString decodeXstring(QStringView text)
             int value = 0;
             bool hex = true;
             for (int k = 2; k < 6 && hex; ++k) {
-                const int d = hexDigit(text[i + k].unicode());
+                const int d = hexDigitValue(text[i + k].unicode());
                 hex = d >= 0;
                 value = value * 16 + d;
             }

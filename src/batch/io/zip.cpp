@@ -96,6 +96,22 @@ bool ZipReader::has(const QString &name)
     return unzLocateFile(static_cast<unzFile>(zip_), name.toUtf8().constData(), 1) == UNZ_OK;
 }
 
+QStringList ZipReader::entryNames()
+{
+    auto *z = static_cast<unzFile>(zip_);
+    QStringList names;
+    for (int at = unzGoToFirstFile(z); at == UNZ_OK; at = unzGoToNextFile(z)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            fail(QStringLiteral("archiv zip je poškozený."));
+        QByteArray name(qsizetype(info.size_filename), Qt::Uninitialized);
+        if (unzGetCurrentFileInfo64(z, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            fail(QStringLiteral("archiv zip je poškozený."));
+        names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
 void ZipReader::open(const QString &name)
 {
     auto *z = static_cast<unzFile>(zip_);

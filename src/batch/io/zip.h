@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kel::batch {
@@ -31,6 +32,8 @@ public:
     ZipReader &operator=(const ZipReader &) = delete;
 
     bool has(const QString &name);
+    // The entries' names in the order of the archive's directory.
+    QStringList entryNames();
     // Hands the entry's bytes to sink piece by piece; sink returns false to
     // stop early.
     void read(const QString &name, const std::function<bool(QByteArrayView)> &sink);

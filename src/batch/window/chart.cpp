@@ -220,10 +220,6 @@ void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart)
 
 namespace {
 
-// The workbooks' one escaping rule: a name's control characters, which no
-// XML may hold, keep the drawing well formed as well.
-QString xml(const QString &text) { return xmlEscaped(text); }
-
 QString svgPattern(int scenario)
 {
     const QString id = QStringLiteral("h%1").arg(scenario);
@@ -265,7 +261,7 @@ QByteArray chartSvg(const ChartData &chart, const QSizeF &size)
                                  "viewBox=\"0 0 %1 %2\">\n<title>")
                       .arg(size.width())
                       .arg(size.height())
-                  + xml(chart.title) + QStringLiteral("</title>\n<defs>");
+                  + xmlEscaped(chart.title) + QStringLiteral("</title>\n<defs>");
     for (int i = 0; i < std::max<int>(int(chart.scenarios.size()), 1); ++i)
         out += svgPattern(i);
     out += QStringLiteral("</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n");
@@ -295,7 +291,7 @@ QByteArray chartSvg(const ChartData &chart, const QSizeF &size)
         out += QStringLiteral("<text x=\"") + num(x) + QStringLiteral("\" y=\"") + num(y)
                + QStringLiteral("\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"") + num(t.points)
                + QStringLiteral("\" text-anchor=\"") + anchor + QStringLiteral("\"")
-               + (t.bold ? QStringLiteral(" font-weight=\"bold\"") : QString()) + u'>' + xml(t.text)
+               + (t.bold ? QStringLiteral(" font-weight=\"bold\"") : QString()) + u'>' + xmlEscaped(t.text)
                + QStringLiteral("</text>\n");
     }
     out += QStringLiteral("</svg>\n");
