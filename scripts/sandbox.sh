@@ -20,17 +20,25 @@
 
 kelvora_sandbox_uid=65534
 
+# The project, which the program and its data come from.
+kelvora_sandbox_project="$(realpath "$(dirname "${BASH_SOURCE[0]}")/..")"
+
 # The sandbox's command line for a work folder, in the array
 # kelvora_sandbox_command; the program and its arguments follow it.
 _kelvora_sandbox_command() {
   local work extra
   work="$(realpath "$1")"
   kelvora_sandbox_command=(bwrap --ro-bind / / --dev /dev --proc /proc --tmpfs /tmp)
-  _kelvora_sandbox_bind "$work"
+  _kelvora_sandbox_hidden=(/tmp)
+  # The project may be checked out below /tmp, which the private /tmp
+  # hides, or below a folder user 65534 may not pass through: it is made
+  # reachable, read-only, at its own path.
+  _kelvora_sandbox_reach "$kelvora_sandbox_project" --ro-bind
+  _kelvora_sandbox_reach "$work" --bind
   if [[ -n "${KELVORA_SANDBOX_BIND:-}" ]]; then
     local IFS=:
     for extra in $KELVORA_SANDBOX_BIND; do
-      [[ -n "$extra" ]] && _kelvora_sandbox_bind "$(realpath "$extra")"
+      [[ -n "$extra" ]] && _kelvora_sandbox_reach "$(realpath "$extra")" --bind
     done
   fi
   [[ -d /tmp/.X11-unix ]] && kelvora_sandbox_command+=(--bind /tmp/.X11-unix /tmp/.X11-unix)
@@ -42,19 +50,41 @@ _kelvora_sandbox_command() {
   kelvora_sandbox_command+=(env "TMPDIR=$work/.tmp")
 }
 
-# A folder bound read-write. Below /tmp, the folders leading to it are made
-# in the private /tmp first, open to 65534 (bwrap would make them root's
-# alone, and the program could not reach its work folder).
-_kelvora_sandbox_bind() {
-  local path="$1" step="" part
-  if [[ "$path" == /tmp/*/* ]]; then
-    local IFS=/
-    for part in $(dirname "${path#/tmp/}"); do
-      step="$step/$part"
-      kelvora_sandbox_command+=(--perms 0755 --dir "/tmp$step")
+# Makes a folder reachable for user 65534 at its own path, bound with the
+# given bwrap option (--bind writable, --ro-bind read-only). The folders
+# leading to it that are hidden (the private /tmp) or closed to others
+# (a home folder of mode 0700) are replaced by an empty folder open to
+# 65534, with the path down to it made anew, so nothing else of them is
+# seen; elsewhere the path is the system's own.
+_kelvora_sandbox_reach() {
+  local path="$1" how="$2" base="" prefix="" part mode hidden
+  local IFS=/
+  for part in ${path#/}; do
+    prefix="$prefix/$part"
+    [[ "$prefix" == "$path" ]] && break
+    for hidden in "${_kelvora_sandbox_hidden[@]}"; do
+      [[ "$prefix" == "$hidden" ]] && base="$prefix"
     done
+    [[ -n "$base" ]] && break
+    mode="$(stat -c %a "$prefix" 2>/dev/null || echo 0)"
+    if (( (8#$mode & 1) == 0 )); then
+      kelvora_sandbox_command+=(--perms 0755 --tmpfs "$prefix")
+      _kelvora_sandbox_hidden+=("$prefix")
+      base="$prefix"
+      break
+    fi
+  done
+  if [[ -n "$base" ]]; then
+    local step="$base"
+    for part in $(dirname "${path#"$base"/}"); do
+      [[ "$part" == . ]] && continue
+      step="$step/$part"
+      kelvora_sandbox_command+=(--perms 0755 --dir "$step")
+    done
+    kelvora_sandbox_command+=("$how" "$path" "$path")
+  elif [[ "$how" == --bind ]]; then
+    kelvora_sandbox_command+=(--bind "$path" "$path")
   fi
-  kelvora_sandbox_command+=(--bind "$path" "$path")
 }
 
 # Whether the sandbox is there and starts; says why not on stderr.
