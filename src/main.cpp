@@ -1,5 +1,6 @@
 #include "toolkit/dialogs.h"
 #include "common/numbers.h"
+#include "files/interrupt.h"
 #include "shell/form3.h"
 #include "shell/instance.h"
 #include "shell/windowset.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     if (running.handOverToRunning())
         return 0;
     kel::TApplication app(argc, argv);
+    // A log saved as the session ends leaves no half-written file beside it.
+    kel::removeTemporariesOnInterrupt();
     kel::chooseStyle();
 #ifdef KELVORA_DESKTOP_ID
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVORA_DESKTOP_ID));

@@ -4,8 +4,11 @@
 #include "common/nativepath.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kel {
 
@@ -17,6 +20,42 @@ namespace {
 }
 
 [[noreturn]] void writeError() { throw Failure(QStringLiteral("Stream write error")); }
+
+// A rewrite in place that fails part-way, the program killed in it
+// included, would leave the file half old and half new. Its earlier bytes
+// are first saved whole in the user's cache folder; empty when they could
+// not be.
+QString keepEarlierContent(const QString &target)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        return {};
+    const QString folder = cache + QStringLiteral("/kelvora/zalohy");
+    // The copies are the user's own files' contents: for the user alone.
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    const QString stem = folder + u'/' + QFileInfo(target).fileName() + u'.'
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = stem;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = stem + u'-' + QString::number(n);
+    QFile earlier(target);
+    if (!earlier.open(QIODevice::ReadOnly))
+        return {};
+    const FileStep step = replaceAtomically(copy, [&earlier](QIODevice &out) {
+        while (true) {
+            const QByteArray piece = earlier.read(1 << 20);
+            if (earlier.error() != QFileDevice::NoError)
+                return false;
+            if (piece.isEmpty())
+                return true;
+            if (out.write(piece) != piece.size())
+                return false;
+        }
+    });
+    return step.outcome == FileStep::Done ? copy : QString();
+}
 
 } // namespace
 
@@ -77,6 +116,7 @@ bool PendingSave::prepare(const QString &path, const ContentWriter &write)
 
     const FileStep step = stageReplacement(target_, write, staged_);
     if ((step.outcome == FileStep::FolderRefuses || step.outcome == FileStep::WouldChangeOwner) && state.exists) {
+        refusal_ = step.reason.isEmpty() ? QStringLiteral("Permission denied") : step.reason;
         // The rewrite needs the whole length before it touches the file.
         QBuffer buffer(&inPlace_);
         buffer.open(QIODevice::WriteOnly);
@@ -109,9 +149,32 @@ void PendingSave::commit()
     if (!prepared_)
         return;
     prepared_ = false;
-    const FileStep step = rewrite_ ? rewriteInPlace(target_, inPlace_) : placeStaged(staged_);
+    QString kept;
+    FileStep step;
+    if (rewrite_) {
+        kept = keepEarlierContent(target_);
+        // Without a copy, nothing would stand between a failure and the
+        // planner's file: refused, for a folder that takes new files.
+        if (kept.isEmpty()) {
+            inPlace_.clear();
+            cannotCreate(shownPath_, refusal_);
+        }
+        // An interrupt waits for the file to be whole again, and for its
+        // copy to go, as nothing needs it then.
+        const InterruptsWait whole;
+        step = rewriteInPlace(target_, inPlace_);
+        // A refusal before the first byte leaves the file as it was.
+        if (step.outcome != FileStep::WriteError) {
+            QFile::remove(kept);
+            kept.clear();
+        }
+    } else {
+        step = placeStaged(staged_);
+    }
     inPlace_.clear();
     discardStaged(staged_);
+    if (!kept.isEmpty())
+        throw Failure(QStringLiteral("Stream write error. ") + keptCopyText + nativePath(kept) + u'"');
     switch (step.outcome) {
     case FileStep::Done:
     case FileStep::Cancelled:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/interrupt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -17,6 +19,8 @@ struct StagedFile {
     QString target;
     // Empty once placed or discarded.
     QString temporary;
+    // Removes it should the program be ended before then.
+    OnInterrupt removal;
 };
 
 // Writes a file's content into out. Returns false to give up (the user
@@ -37,9 +41,16 @@ using ContentWriter = std::function<bool(QIODevice &out)>;
 //   else's file that would change hands) the file is rewritten in place once
 //   the disk has given the room for all of it; a disk that cannot is a
 //   refusal, and the file stays as it was.
+//   Its earlier bytes are kept in the user's cache folder (kelvora/zalohy)
+//   while it is rewritten, and where they cannot be, the save is refused
+//   with the folder's refusal;
 // Throws Failure "Cannot create file "PATH". REASON" (the system's reason) or
-// "Stream write error". Returns false when the writer gave up.
+// "Stream write error", which a rewrite that failed part-way follows with
+// keptCopyText and the copy's path in quotes. Returns false when the writer
+// gave up.
 bool saveFile(const QString &path, const ContentWriter &write);
+
+inline const QString keptCopyText = QStringLiteral("The earlier content is kept in \"");
 
 // saveFile in its two halves, so that several files can each be written
 // whole before any of them takes the place of the earlier one: a failure
@@ -67,6 +78,9 @@ private:
     // Where no new file can be made beside it, the file is rewritten in
     // place on commit, from these bytes.
     QByteArray inPlace_;
+    // Why the folder takes no new file: the refusal, should the earlier
+    // content have no place to be kept while the file is rewritten.
+    QString refusal_;
     bool rewrite_ = false;
     bool prepared_ = false;
 };

@@ -163,6 +163,7 @@ FileStep stageReplacement(const QString &path, const ContentWriter &write, Stage
         temp.name.clear();
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
+    OnInterrupt removal(OnInterrupt::File, QFile::decodeName(temp.name));
 
     struct stat existing {};
     if (::stat(targetName.constData(), &existing) == 0) {
@@ -190,6 +191,7 @@ FileStep stageReplacement(const QString &path, const ContentWriter &write, Stage
         return failed(FileStep::WriteError);
     staged.target = path;
     staged.temporary = QFile::decodeName(temp.name);
+    staged.removal = std::move(removal);
     temp.placed = true;
     return {};
 }
@@ -201,6 +203,7 @@ FileStep placeStaged(StagedFile &staged)
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
     staged.temporary.clear();
+    staged.removal.release();
     return {};
 }
 
@@ -209,6 +212,7 @@ void discardStaged(StagedFile &staged)
     if (!staged.temporary.isEmpty())
         ::unlink(QFile::encodeName(staged.temporary).constData());
     staged.temporary.clear();
+    staged.removal.release();
 }
 
 FileStep rewriteInPlace(const QString &path, const QByteArray &bytes)

@@ -136,14 +136,17 @@ FileStep stageReplacement(const QString &path, const ContentWriter &write, Stage
     for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36);
         temp.name = nativeName(info.absolutePath() + u'/' + temporaryName(info.fileName(), suffix));
-        temp.handle = CreateFileW(temp.name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        // Shared for deletion only, so that the program's end by Ctrl+C or
+        // a closing console can remove it while it is being written.
+        temp.handle = CreateFileW(temp.name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         error = temp.handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     if (temp.handle == INVALID_HANDLE_VALUE) {
         temp.name.clear();
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
+    OnInterrupt removal(OnInterrupt::File, QString::fromStdWString(temp.name));
 
     bool written = false;
     {
@@ -159,6 +162,7 @@ FileStep stageReplacement(const QString &path, const ContentWriter &write, Stage
 
     staged.target = path;
     staged.temporary = QString::fromStdWString(temp.name);
+    staged.removal = std::move(removal);
     temp.placed = true;
     return {};
 }
@@ -183,6 +187,7 @@ FileStep placeStaged(StagedFile &staged)
         return failed(isRefusal(error) ? FileStep::FolderRefuses : FileStep::CannotCreate, error);
     }
     staged.temporary.clear();
+    staged.removal.release();
     return {};
 }
 
@@ -191,6 +196,7 @@ void discardStaged(StagedFile &staged)
     if (!staged.temporary.isEmpty())
         DeleteFileW(nativeName(staged.temporary).c_str());
     staged.temporary.clear();
+    staged.removal.release();
 }
 
 FileStep rewriteInPlace(const QString &path, const QByteArray &bytes)

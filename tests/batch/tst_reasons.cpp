@@ -123,6 +123,17 @@ private slots:
         QCOMPARE(czechFileFailure(table, failure), expected(table, czech));
     }
 
+    // A file rewritten in place that failed part-way names where its
+    // earlier content waits; the planner has to find it.
+    void aFailedRewriteNamesTheKeptCopy()
+    {
+        const QString failure = QStringLiteral(
+            "Stream write error. The earlier content is kept in \"/home/jana/.cache/kelvora/zalohy/kraj.csv.20270103-011500\"");
+        QCOMPARE(czechFileFailure(QStringLiteral("/mnt/sdílená/kraj.csv"), failure),
+                 QStringLiteral("Soubor „/mnt/sdílená/kraj.csv“ nelze zapsat: zápis na disk se nezdařil. Jeho předchozí "
+                                "obsah je uschován v „/home/jana/.cache/kelvora/zalohy/kraj.csv.20270103-011500“."));
+    }
+
     // Real failed saves of this system, in its own words, end in Czech.
     void realFailures()
     {

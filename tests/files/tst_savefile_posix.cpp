@@ -139,6 +139,8 @@ class TestSaveFilePermissions : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> tmp;
     QString folder;
+    // Where a file rewritten in place keeps its earlier content meanwhile.
+    QString cache;
 
 private slots:
     void init()
@@ -147,6 +149,10 @@ private slots:
         ::chmod(QFile::encodeName(tmp->path()).constData(), 0711);
         folder = tmp->filePath(QStringLiteral("složka"));
         QVERIFY(QDir().mkdir(folder));
+        cache = tmp->filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkdir(cache));
+        ::chmod(QFile::encodeName(cache).constData(), 0777);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     }
     void cleanup()
     {
@@ -160,13 +166,20 @@ private slots:
         QTest::addColumn<int>("fileMode"); // -1: no file there yet
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("read-only file") << 0777 << 0444 << "Permission denied" << false;
-        QTest::newRow("writable file, closed folder") << 0555 << 0666 << "" << true;
-        QTest::newRow("writable file, shared folder of another user") << 01777 << 0666 << "" << true;
-        QTest::newRow("new file, closed folder") << 0555 << -1 << "Permission denied" << false;
+        QTest::addColumn<bool>("cacheWritable");
+        QTest::newRow("read-only file") << 0777 << 0444 << "Permission denied" << false << true;
+        QTest::newRow("writable file, closed folder") << 0555 << 0666 << "" << true << true;
+        QTest::newRow("writable file, shared folder of another user") << 01777 << 0666 << "" << true << true;
+        QTest::newRow("new file, closed folder") << 0555 << -1 << "Permission denied" << false << true;
         QTest::newRow("someone else's writable file, open folder: rewritten, so it stays theirs")
-            << 0777 << 0646 << "" << true;
-        QTest::newRow("new file, open folder") << 0777 << -1 << "" << false;
+            << 0777 << 0646 << "" << true << true;
+        QTest::newRow("new file, open folder") << 0777 << -1 << "" << false << true;
+        // Rewritten in place, a file would have nothing to fall back on:
+        // refused with the folder's reason, so another folder is chosen.
+        QTest::newRow("writable file, closed folder, no room to keep the earlier content")
+            << 0555 << 0666 << "Permission denied" << false << false;
+        QTest::newRow("someone else's file, no room to keep the earlier content")
+            << 0777 << 0646 << "Permission denied" << false << false;
     }
     void permissionsDecideHowTheFileIsSaved()
     {
@@ -174,6 +187,9 @@ private slots:
         QFETCH(int, fileMode);
         QFETCH(QString, error);
         QFETCH(bool, inPlace);
+        QFETCH(bool, cacheWritable);
+        if (!cacheWritable)
+            ::chmod(QFile::encodeName(cache).constData(), 0555);
         const QString path = QDir(folder).filePath(QStringLiteral("výsledky.txt"));
         const QByteArray earlier = "earlier results\r\n";
         if (fileMode >= 0) {
@@ -202,9 +218,14 @@ private slots:
                 QCOMPARE(int(statOf(path).st_mode & 07777), fileMode);
             }
         }
-        // Nothing but the target is ever left in the folder.
+        // Nothing but the target is ever left in the folder, and no copy
+        // of the earlier content once the new one is whole.
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QCOMPARE(left, fileMode >= 0 || error.isEmpty() ? QStringList{QStringLiteral("výsledky.txt")} : QStringList());
+        const QString copies = cache + QStringLiteral("/kelvora/zalohy");
+        QCOMPARE(QDir(copies).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        if (inPlace)
+            QCOMPARE(int(statOf(copies).st_mode & 0777), 0700);
     }
 
     // Faults of the disk and of the file system, each on a small file system

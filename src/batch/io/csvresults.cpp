@@ -4,9 +4,10 @@
 #include "batch/io/reasons.h"
 #include "batch/io/rowpipe.h"
 #include "common/win1250.h"
+#include "files/scratchfile.h"
 
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
 
 namespace kel::batch {
 
@@ -21,7 +22,7 @@ class CsvResults : public ResultWriter {
 public:
     CsvResults(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding), save_(path)
     {
-        if (!spill_.open())
+        if (!spill_.create())
             throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
                              + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ")
                              + czechReason(spill_.errorString()) + u'.');
@@ -38,10 +39,6 @@ public:
     {
         pipe_.close();
         flush();
-        if (!spill_.flush())
-            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
-                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
-                             + czechReason(spill_.errorString()) + u'.');
         save_.prepare([this](QIODevice &out) { return copyInto(spill_, out); });
     }
 
@@ -124,7 +121,7 @@ private:
 
     QString path_;
     CsvEncoding encoding_;
-    QTemporaryFile spill_;
+    kel::ScratchFile spill_;
     ByteBuffer bytes_;
     PendingOutput save_;
     // Last, so that it stops before what it writes into goes.

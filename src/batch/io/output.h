@@ -14,9 +14,6 @@ namespace kel {
 class PendingSave;
 }
 
-class QFileDevice;
-class QIODevice;
-
 namespace kel::batch {
 
 // The results table as CSV: ";", decimal comma, CR LF; UTF-8 with a
@@ -40,7 +37,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // Copies a file made beforehand (a spilt table, a deflated workbook, a
 // drawn report) into a save from its start, a megabyte at a time; false
 // when it cannot be read or written whole.
-bool copyInto(QFileDevice &from, QIODevice &out);
+bool copyInto(QIODevice &from, QIODevice &out);
 
 // The same save in its two halves (kel::PendingSave), a failure of either
 // an InputError naming the file.

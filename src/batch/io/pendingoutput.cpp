@@ -33,17 +33,18 @@ void PendingOutput::commit()
     }
 }
 
-bool copyInto(QFileDevice &from, QIODevice &out)
+bool copyInto(QIODevice &from, QIODevice &out)
 {
     if (!from.seek(0))
         return false;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
     while (true) {
-        const QByteArray piece = from.read(1 << 20);
-        if (from.error() != QFileDevice::NoError)
+        const qint64 n = from.read(piece.data(), piece.size());
+        if (n < 0)
             return false;
-        if (piece.isEmpty())
+        if (n == 0)
             return true;
-        if (out.write(piece) != piece.size())
+        if (out.write(piece.constData(), n) != n)
             return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "batch/io/reasons.h"
 
+#include "files/filereplace.h"
+
 #include "common/nativepath.h"
 
 #include <QHash>
@@ -140,13 +142,23 @@ QString czechFileFailure(const QString &path, const QString &failureText)
     // front, so only the reason is kept.
     static const QString cannotCreate = QStringLiteral("Cannot create file \"");
     QString reason = failureText;
+    // A rewrite that failed part-way names the copy of the earlier content.
+    QString kept;
+    if (const qsizetype at = reason.indexOf(kel::keptCopyText); at >= 0) {
+        kept = reason.mid(at + kel::keptCopyText.size());
+        kept.chop(1);
+        reason.truncate(at);
+    }
     if (reason.startsWith(cannotCreate)) {
         const qsizetype end = reason.indexOf(QStringLiteral("\". "), cannotCreate.size());
         reason = end < 0 ? QString() : reason.mid(end + 3);
     }
     reason = czechReason(reason);
     return QStringLiteral("Soubor „") + nativePath(path) + QStringLiteral("“ nelze zapsat")
-           + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + u'.';
+           + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + u'.'
+           + (kept.isEmpty() ? QString()
+                             : QStringLiteral(" Jeho předchozí obsah je uschován v „") + kept
+                                   + QStringLiteral("“."));
 }
 
 } // namespace kel::batch

@@ -3,6 +3,8 @@
 #include "batch/io/output.h"
 
 #include "batch/engine/inputerror.h"
+#include "batch/io/reasons.h"
+#include "files/scratchfile.h"
 
 #include <unzip.h>
 #include <zip.h>
@@ -194,8 +196,8 @@ QByteArray ZipReader::readAll(const QString &name)
 
 ZipWriter::ZipWriter(const QString &target) : target_(target)
 {
-    if (!file_.open())
-        fail(QStringLiteral("nelze založit dočasný soubor: ") + file_.errorString());
+    if (!file_.create())
+        fail(QStringLiteral("nelze založit dočasný soubor: ") + czechReason(file_.errorString()) + u'.');
     zlib_filefunc64_def f = deviceFunctions();
     zip_ = zipOpen2_64(static_cast<QIODevice *>(&file_), APPEND_STATUS_CREATE, nullptr, &f);
     if (!zip_)
@@ -210,7 +212,8 @@ ZipWriter::~ZipWriter()
 
 void ZipWriter::fail(const QString &what) const
 {
-    const QString reason = what.isEmpty() ? QStringLiteral("dočasný soubor nelze zapsat: ") + file_.errorString() : what;
+    const QString reason =
+        what.isEmpty() ? QStringLiteral("dočasný soubor nelze zapsat: ") + czechReason(file_.errorString()) + u'.' : what;
     if (target_.isEmpty())
         throw InputError(QStringLiteral("Archiv zip nelze zapsat: ") + reason);
     throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + reason);
@@ -255,7 +258,7 @@ void ZipWriter::close()
         return;
     const int closed = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    if (closed != ZIP_OK || !file_.flush())
+    if (closed != ZIP_OK)
         fail({});
 }
 

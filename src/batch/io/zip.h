@@ -1,9 +1,10 @@
 #pragma once
 
+#include "files/scratchfile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QTemporaryFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -91,7 +92,9 @@ private:
     [[noreturn]] void fail(const QString &what) const;
 
     QString target_;
-    QTemporaryFile file_;
+    // Unnamed: nothing is left in the temporary folder however the
+    // program ends.
+    kel::ScratchFile file_;
     void *zip_ = nullptr;
 };
 
