@@ -27,7 +27,9 @@ if [[ "${1:-}" == --davka-okno ]]; then
 fi
 minutes="${1:-10}"
 build="${KELVORA_MONKEY_BUILD:-$root/build/monkey}"
-hang_limit="${KELVORA_MONKEY_HANG:-30}"
+# The batch window does its long work in the background, so a main thread
+# away from its events for more than a second is a hang there.
+if [[ "$mode" == batch ]]; then hang_limit="${KELVORA_MONKEY_HANG:-2}"; else hang_limit="${KELVORA_MONKEY_HANG:-30}"; fi
 seed="${KELVORA_MONKEY_SEED:-$$}"
 RANDOM=$seed
 
