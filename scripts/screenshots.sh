@@ -4,24 +4,33 @@
 # (openbox) that frames the windows as a desktop does, under a Czech locale
 # and driven by X input events with typical figures, into
 # docs/screenshots/*.png, with the window "O programu a metodice"; then the
-# main window once more at twice the scale (form3-main-2x.png).
+# main window once more at twice the scale (form3-main-2x.png). Last, both
+# programs whole on two screens, each picture the whole screen: 1920x1080 at
+# twice the scale and 1366x768 at the plain scale, the main window, a module
+# window and the batch window with a table opened
+# (screen-{main,module,batch}-{1920x1080-2x,1366x768}.png); every window's
+# outer frame must lie inside the screen.
 # Before a picture is taken, every figure typed is read back from its field,
 # and every result the run produces is read back from the results log; the
 # pictures replace the earlier ones only when all of them match.
 #
-# Usage: scripts/screenshots.sh [path/to/kelvora]
-#   Without a path, the program is built in build/release first.
+# Usage: scripts/screenshots.sh [path/to/kelvora [path/to/kelvora-davka-okno]]
+#   Without a path, the programs are built in build/release first; the batch
+#   window's program is looked for beside kelvora when not given.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh" imagemagick openbox xclip
 
 if [ $# -ge 1 ]; then
   program="$(realpath "$1")"
+  batch_program="$(realpath "${2:-$(dirname "$program")/kelvora-davka-okno}")"
 else
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$root/build/release" --target kelvora -j"$(nproc)"
+  cmake --build "$root/build/release" --target kelvora kelvora-davka-okno -j"$(nproc)"
   program="$root/build/release/kelvora"
+  batch_program="$root/build/release/kelvora-davka-okno"
 fi
+[ -x "$batch_program" ] || { echo "screenshots: no batch window program at $batch_program" >&2; exit 1; }
 
 # shellcheck source=tests/e2e/xlib.sh
 source "$root/tests/e2e/xlib.sh"
@@ -147,5 +156,82 @@ f3="$(xl_wait_caption "${XL_CAPTION[Form3]}" 10000)" || xl_fail "the main window
 xl_shot "$f3" form3-main-2x.png
 xl_key "$f3" alt+F4
 xl_wait_kelvora_exit 10000 || xl_fail "the program did not end on Alt+F4"
+
+# ------------------------------------------------------------ whole screens
+# A fresh X server of the screen's size with its window manager.
+new_screen() {
+  local pid
+  for pid in "$XL_WM_PID" "$XL_XVFB_PID"; do
+    [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  done
+  XL_WM_PID="" XL_XVFB_PID=""
+  XL_SCREEN="$1x24"
+  xl_start_xvfb
+  xl_start_wm
+}
+
+# Fails unless the window's outer frame lies inside the screen WIDTHxHEIGHT.
+expect_inside() {
+  local id="$1" screen="$2" what="$3" frame x y w h deadline
+  deadline=$(( $(xl_now_ms) + 5000 ))
+  while :; do
+    frame="$(xl_frame "$id")"
+    if [ "$frame" != unframed ]; then
+      read -r x y w h <<<"$frame"
+      if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $(( x + w )) -le "${screen%x*}" ] && [ $(( y + h )) -le "${screen#*x}" ]; then
+        xl_log "$what: frame $frame inside $screen"
+        return 0
+      fi
+    fi
+    [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "$what: frame $frame is not inside the $screen screen"
+    sleep 0.05
+  done
+}
+
+# The batch window's program with a table given on its command line, in the
+# same fresh environment as the desktop program.
+start_batch_window() {
+  local scale="$1" table="$2"
+  (
+    cd "$XL_TMP/home" &&
+    exec env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$XL_TMP/home" XDG_RUNTIME_DIR="$XL_TMP/runtime" \
+      XDG_CONFIG_HOME="$XL_TMP/config" XDG_CACHE_HOME="$XL_TMP/cache" XDG_DATA_HOME="$XL_TMP/data" \
+      DISPLAY="$XL_DISPLAY" QT_QPA_PLATFORM=xcb LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 QT_SCALE_FACTOR="$scale" \
+      "$batch_program" "$table"
+  ) >"$XL_TMP/batch.log" 2>&1 &
+  XL_APP_PID=$!
+}
+
+table="$XL_TMP/home/obce.csv"
+cp "$root/tests/batch/fixtures/obce.csv" "$table"
+for scene in "1920x1080 2 1920x1080-2x" "1366x768 1 1366x768"; do
+  read -r screen scale tag <<<"$scene"
+  xl_step "both programs on a $screen screen at scale $scale"
+  new_screen "$screen"
+  XL_APP_ENV=(QT_SCALE_FACTOR="$scale")
+  xl_start_kelvora "$program" cs_CZ.UTF-8
+  f3="$(xl_wait_caption "${XL_CAPTION[Form3]}" 10000)" || xl_fail "no main window on $screen"
+  expect_inside "$f3" "$screen" "the main window"
+  xl_shot root "screen-main-$tag.png"
+  # From the first launcher three Tabs on: "Ekonomická rozvaha".
+  xl_key "$f3" Tab Tab Tab Return
+  f7="$(xl_wait_caption "${XL_CAPTION[Form7]}" 10000)" || xl_fail "no economic balance on $screen"
+  expect_inside "$f7" "$screen" "the economic balance"
+  xl_shot root "screen-module-$tag.png"
+  xl_key "$f7" Escape
+  xl_wait_gone "$f7" || xl_fail "Esc did not leave the economic balance"
+  f3="$(xl_wait_caption "${XL_CAPTION[Form3]}" 10000)" || xl_fail "the main window did not come back"
+  xl_key "$f3" alt+F4
+  xl_wait_kelvora_exit 10000 || xl_fail "the program did not end on Alt+F4"
+
+  start_batch_window "$scale" "$table"
+  batch="$(xl_wait_caption "Kelvora – hromadný výpočet" 15000)" || xl_fail "no batch window on $screen"
+  expect_inside "$batch" "$screen" "the batch window"
+  # The table is read and computed behind the window.
+  sleep 2
+  xl_shot root "screen-batch-$tag.png"
+  xl_key "$batch" ctrl+q
+  xl_wait_kelvora_exit 10000 || xl_fail "the batch window did not end on Ctrl+Q"
+done
 
 xl_keep_shots "$root/docs/screenshots"

@@ -170,7 +170,9 @@ void TForm::closeEvent(QCloseEvent *event)
 void TForm::placeOnScreen()
 {
     // The designed frame is the outer frame, kept on the screen; it is
-    // placed again once the window system has framed the window.
+    // placed again once the window system has framed the window. A screen
+    // too small for it cuts the frame down, and its controls then scroll.
+    new ContentScroller(this);
     placement_ = new FramePlacement(
         this, [this](const QMargins &) { return fitFrame(designed_, availableAreaFor(designed_)); }, true);
     placement_->place();

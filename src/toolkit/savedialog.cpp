@@ -1,4 +1,5 @@
 #include "toolkit/savedialog.h"
+#include "toolkit/placement.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -85,6 +86,9 @@ QString TSaveDialog::runSystemDialog()
     dialog.setDirectory(InitialFolder());
     if (!fileName_.isEmpty())
         dialog.selectFile(QFileInfo(fileName_).fileName());
+    // Kept inside the screen, and cut down where its own size does not fit (a
+    // small screen at a large scale).
+    fitToScreen(&dialog, dialog.sizeHint());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
