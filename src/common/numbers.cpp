@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kel {
@@ -92,13 +93,53 @@ Extended scaleUp(Extended x, int k)
     return std::ldexp(x, kSplitShift) * q;
 }
 
-// x scaled so that, for the right e, it lies in [10^17, 10^18), rounded to an
-// integer with ties to even.
-Extended scaledDigits(Extended x, int e)
+// x scaled by 10^(17 - e) in extended precision: for the right e, a value
+// in [10^17, 10^18) before its rounding to an integer.
+Extended scaled(Extended x, int e) { return (17 - e >= 0) ? scaleUp(x, 17 - e) : x / powerOfTen(e - 17); }
+
+// 2^63, whose unit in the last place is 1: added to a value in [0, 2^63)
+// under rounding to nearest, it leaves that value's nearest integer, ties
+// to even, as the low bits of its significand. This is the rounding that
+// nearbyint gives, without the library call and its saving and restoring
+// of the floating-point environment.
+constexpr Extended twoTo63 = 9223372036854775808.0L;
+
+std::uint64_t nearestInteger(Extended y)
 {
-    const Extended y = (17 - e >= 0) ? scaleUp(x, 17 - e) : x / powerOfTen(e - 17);
-    return std::nearbyint(y);
+    Extended t = y + twoTo63;
+    FpuGuard::pin(t);
+    // The x87 format keeps its integer bit: the first eight bytes are the
+    // whole significand, 2^63 + the integer.
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &t, sizeof significand);
+    return significand - (std::uint64_t(1) << 63);
 }
+
+// The decimal exponent of a normal x, or one below it, from its binary
+// exponent alone: floor(b * log10 2) for x in [2^b, 2^(b+1)). Only a first
+// guess, which the scaling then confirms; a subnormal x has no stored
+// exponent and takes the logarithm.
+int decimalExponentGuess(Extended x)
+{
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char *>(&x) + 8, sizeof signAndExponent);
+    const int biased = signAndExponent & 0x7FFF;
+    if (biased == 0)
+        return static_cast<int>(std::floor(std::log10(x)));
+    const std::int64_t binary = biased - 16383;
+    // log10 2 in 32-bit fixed point; the product's floor is exact enough
+    // for a guess over the whole range.
+    int e = static_cast<int>((binary * 1292913986LL) >> 32);
+    // The power above, where it is exact, settles the guess in one compare.
+    if (e + 1 >= 0 && e + 1 <= exactPowers && x >= powersOfTen[e + 1])
+        ++e;
+    return e;
+}
+
+// The digits '0'..'9' in pairs, for writing two at a time.
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
 
 } // namespace
 
@@ -316,24 +357,33 @@ QString floatToStr(Extended value, QChar separator)
         return QStringLiteral("0");
 
     const Extended x = std::fabs(value);
-    int e = static_cast<int>(std::floor(std::log10(x)));
+    int e = decimalExponentGuess(x);
 
     // Eighteen digits first, then fifteen: the displayed figure is the
     // rounding of the 18-digit rounding, not of the exact binary value.
-    constexpr Extended low = 100000000000000000.0L;   // 10^17
-    constexpr Extended high = 1000000000000000000.0L; // 10^18
-    Extended y = scaledDigits(x, e);
+    // The exponent is the one whose scaling rounds into [10^17, 10^18).
+    constexpr std::uint64_t low = 100000000000000000ULL;   // 10^17
+    constexpr std::uint64_t high = 1000000000000000000ULL; // 10^18
+    constexpr Extended highValue = 1000000000000000000.0L;
+    std::uint64_t eighteen = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (y >= high)
+        Extended y = scaled(x, e);
+        FpuGuard::pin(y);
+        // Past 10^18 the rounding cannot come back below it (and past 2^63
+        // the addition above would lose the units).
+        if (y >= highValue) {
             ++e;
-        else if (y < low)
+            continue;
+        }
+        eighteen = nearestInteger(y);
+        if (eighteen >= high)
+            ++e;
+        else if (eighteen < low)
             --e;
         else
             break;
-        y = scaledDigits(x, e);
     }
 
-    const auto eighteen = static_cast<std::uint64_t>(y);
     std::uint64_t fifteen = eighteen / 1000;
     if (eighteen % 1000 >= 500)
         ++fifteen;
@@ -342,43 +392,63 @@ QString floatToStr(Extended value, QChar separator)
         ++e;
     }
 
-    std::string digits = std::to_string(fifteen);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    // Fifteen digits exactly, since fifteen lies in [10^14, 10^15).
+    char digits[16];
+    {
+        std::uint64_t rest = fifteen;
+        digits[0] = static_cast<char>('0' + rest / 100000000000000ULL);
+        rest %= 100000000000000ULL;
+        for (int i = 13; i >= 1; i -= 2) {
+            const auto pair = static_cast<unsigned>(rest % 100) * 2;
+            rest /= 100;
+            digits[i] = digitPairs[pair];
+            digits[i + 1] = digitPairs[pair + 1];
+        }
+    }
+    int n = 15;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
 
-    QString out;
-    out.reserve(32);
+    // Longest: "-", 15 digits, the separator, "E-", four exponent digits;
+    // or "-0," with three zeros and 15 digits.
+    char16_t text[32];
+    char16_t *p = text;
     if (value < 0)
-        out += QLatin1Char('-');
-
-    const auto n = static_cast<int>(digits.size());
+        *p++ = u'-';
+    const char16_t point = separator.unicode();
     if (e >= -4 && e <= 14) {
         if (e >= 0) {
             for (int i = 0; i <= e; ++i)
-                out += QLatin1Char(i < n ? digits[i] : '0');
+                *p++ = static_cast<char16_t>(i < n ? digits[i] : '0');
             if (n > e + 1) {
-                out += separator;
-                out += QLatin1String(digits.data() + e + 1, n - e - 1);
+                *p++ = point;
+                for (int i = e + 1; i < n; ++i)
+                    *p++ = static_cast<char16_t>(digits[i]);
             }
         } else {
-            out += QLatin1Char('0');
-            out += separator;
+            *p++ = u'0';
+            *p++ = point;
             for (int i = 0; i < -e - 1; ++i)
-                out += QLatin1Char('0');
-            out += QLatin1String(digits.data(), n);
+                *p++ = u'0';
+            for (int i = 0; i < n; ++i)
+                *p++ = static_cast<char16_t>(digits[i]);
         }
     } else {
-        out += QLatin1Char(digits[0]);
+        *p++ = static_cast<char16_t>(digits[0]);
         if (n > 1) {
-            out += separator;
-            out += QLatin1String(digits.data() + 1, n - 1);
+            *p++ = point;
+            for (int i = 1; i < n; ++i)
+                *p++ = static_cast<char16_t>(digits[i]);
         }
-        out += QLatin1Char('E');
+        *p++ = u'E';
         if (e < 0)
-            out += QLatin1Char('-');
-        out += QString::number(std::abs(e));
+            *p++ = u'-';
+        char exponent[8];
+        const char *const end = std::to_chars(exponent, exponent + sizeof exponent, std::abs(e)).ptr;
+        for (const char *c = exponent; c != end; ++c)
+            *p++ = static_cast<char16_t>(*c);
     }
-    return out;
+    return QString(reinterpret_cast<const QChar *>(text), p - text);
 }
 
 QChar decimalSeparator() { return QChar(g_separator.load(std::memory_order_relaxed)); }

@@ -64,6 +64,8 @@ private slots:
 
     void floatToStr_data();
     void floatToStr();
+    void floatToStrEdges_data();
+    void floatToStrEdges();
 
     void textSurvivesRoundTrip_data();
     void textSurvivesRoundTrip();
@@ -308,6 +310,107 @@ void TstNumbers::floatToStr()
     QFETCH(QString, expected);
     kel::setDecimalSeparator(separator);
     QCOMPARE(kel::floatToStr(value), expected);
+}
+
+void TstNumbers::floatToStrEdges_data()
+{
+    QTest::addColumn<long double>("value");
+    QTest::addColumn<QString>("expected");
+
+    // Exact values, written as their 64-bit significand times a power of
+    // two. The texts were worked out apart from this code, in exact
+    // rational arithmetic from the format's rule: the product with 10^k
+    // rounded to 64 bits (10^k itself rounded to 64 bits past 10^27), then
+    // to an integer of 18 digits with ties to even, then cut to 15 digits
+    // half up. They cover where the decimal exponent is found (the
+    // neighbours of each power of ten, whose 18 digits round up into the
+    // next decade; powers of two beside a decade), the two roundings' ties,
+    // the subnormals, the 16th and 17th digit, and exponents of four digits.
+    QTest::newRow("below 1E-5") << 0xA7C5AC471B478422P-80L << u"1E-5"_s;
+    QTest::newRow("at 1E-5") << 0xA7C5AC471B478423P-80L << u"1E-5"_s;
+    QTest::newRow("above 1E-5") << 0xA7C5AC471B478424P-80L << u"1E-5"_s;
+    QTest::newRow("below 1E-4") << 0xD1B71758E219652BP-77L << u"0,0001"_s;
+    QTest::newRow("at 1E-4") << 0xD1B71758E219652CP-77L << u"0,0001"_s;
+    QTest::newRow("above 1E-4") << 0xD1B71758E219652DP-77L << u"0,0001"_s;
+    QTest::newRow("below 1E-1") << 0xCCCCCCCCCCCCCCCCP-67L << u"0,1"_s;
+    QTest::newRow("at 1E-1") << 0xCCCCCCCCCCCCCCCDP-67L << u"0,1"_s;
+    QTest::newRow("above 1E-1") << 0xCCCCCCCCCCCCCCCEP-67L << u"0,1"_s;
+    QTest::newRow("below 1E0") << 0xFFFFFFFFFFFFFFFFP-64L << u"1"_s;
+    QTest::newRow("at 1E0") << 0x8000000000000000P-63L << u"1"_s;
+    QTest::newRow("above 1E0") << 0x8000000000000001P-63L << u"1"_s;
+    QTest::newRow("below 1E1") << 0x9FFFFFFFFFFFFFFFP-60L << u"10"_s;
+    QTest::newRow("at 1E1") << 0xA000000000000000P-60L << u"10"_s;
+    QTest::newRow("above 1E1") << 0xA000000000000001P-60L << u"10"_s;
+    QTest::newRow("below 1E3") << 0xF9FFFFFFFFFFFFFFP-54L << u"1000"_s;
+    QTest::newRow("at 1E3") << 0xFA00000000000000P-54L << u"1000"_s;
+    QTest::newRow("above 1E3") << 0xFA00000000000001P-54L << u"1000"_s;
+    QTest::newRow("below 1E14") << 0xB5E620F47FFFFFFFP-17L << u"100000000000000"_s;
+    QTest::newRow("at 1E14") << 0xB5E620F480000000P-17L << u"100000000000000"_s;
+    QTest::newRow("above 1E14") << 0xB5E620F480000001P-17L << u"100000000000000"_s;
+    QTest::newRow("below 1E15") << 0xE35FA9319FFFFFFFP-14L << u"1E15"_s;
+    QTest::newRow("at 1E15") << 0xE35FA931A0000000P-14L << u"1E15"_s;
+    QTest::newRow("above 1E15") << 0xE35FA931A0000001P-14L << u"1E15"_s;
+    QTest::newRow("below 1E17") << 0xB1A2BC2EC4FFFFFFP-7L << u"1E17"_s;
+    QTest::newRow("at 1E17") << 0xB1A2BC2EC5000000P-7L << u"1E17"_s;
+    QTest::newRow("above 1E17") << 0xB1A2BC2EC5000001P-7L << u"1E17"_s;
+    QTest::newRow("below 1E18") << 0xDE0B6B3A763FFFFFP-4L << u"1E18"_s;
+    QTest::newRow("at 1E18") << 0xDE0B6B3A76400000P-4L << u"1E18"_s;
+    QTest::newRow("above 1E18") << 0xDE0B6B3A76400001P-4L << u"1E18"_s;
+    QTest::newRow("below 1E19") << 0x8AC7230489E7FFFFP0L << u"1E19"_s;
+    QTest::newRow("at 1E19") << 0x8AC7230489E80000P0L << u"1E19"_s;
+    QTest::newRow("above 1E19") << 0x8AC7230489E80001P0L << u"1E19"_s;
+    QTest::newRow("below 1E27") << 0xCECB8F27F4200F39P26L << u"1E27"_s;
+    QTest::newRow("at 1E27") << 0xCECB8F27F4200F3AP26L << u"1E27"_s;
+    QTest::newRow("above 1E27") << 0xCECB8F27F4200F3BP26L << u"1E27"_s;
+    QTest::newRow("below 1E28") << 0x813F3978F8940983P30L << u"1E28"_s;
+    QTest::newRow("at 1E28") << 0x813F3978F8940984P30L << u"1E28"_s;
+    QTest::newRow("above 1E28") << 0x813F3978F8940985P30L << u"1E28"_s;
+    QTest::newRow("below 1E-11") << 0xAFEBFF0BCB24AAFEP-100L << u"1E-11"_s;
+    QTest::newRow("at 1E-11") << 0xAFEBFF0BCB24AAFFP-100L << u"1E-11"_s;
+    QTest::newRow("above 1E-11") << 0xAFEBFF0BCB24AB00P-100L << u"1E-11"_s;
+    QTest::newRow("below 1E-12") << 0x8CBCCC096F5088CBP-103L << u"1E-12"_s;
+    QTest::newRow("at 1E-12") << 0x8CBCCC096F5088CCP-103L << u"1E-12"_s;
+    QTest::newRow("above 1E-12") << 0x8CBCCC096F5088CDP-103L << u"1E-12"_s;
+    QTest::newRow("below 1E300") << 0xBF21E44003ACDD2CP933L << u"1E300"_s;
+    QTest::newRow("at 1E300") << 0xBF21E44003ACDD2DP933L << u"1E300"_s;
+    QTest::newRow("above 1E300") << 0xBF21E44003ACDD2EP933L << u"1E300"_s;
+    QTest::newRow("below 1E-300") << 0xAB70FE17C79AC6C9P-1060L << u"1E-300"_s;
+    QTest::newRow("at 1E-300") << 0xAB70FE17C79AC6CAP-1060L << u"1E-300"_s;
+    QTest::newRow("above 1E-300") << 0xAB70FE17C79AC6CBP-1060L << u"1E-300"_s;
+    QTest::newRow("below 1E4000") << 0xD1BA8323FE558C60P13224L << u"1E4000"_s;
+    QTest::newRow("at 1E4000") << 0xD1BA8323FE558C61P13224L << u"1E4000"_s;
+    QTest::newRow("above 1E4000") << 0xD1BA8323FE558C62P13224L << u"1E4000"_s;
+    QTest::newRow("below 1E-4000") << 0x9C3D73864F3805BFP-13351L << u"1E-4000"_s;
+    QTest::newRow("at 1E-4000") << 0x9C3D73864F3805C0P-13351L << u"1E-4000"_s;
+    QTest::newRow("above 1E-4000") << 0x9C3D73864F3805C1P-13351L << u"1E-4000"_s;
+    QTest::newRow("18-digit tie to even rounds the 16th up") << 0xDB4DA5D318794DC0P-7L << u"1,23456789012346E17"_s;
+    QTest::newRow("18-digit tie to even keeps the 16th") << 0xDB4DA5D318794D40P-7L << u"1,23456789012345E17"_s;
+    QTest::newRow("16th digit exactly 5, 15th even") << 0xDB4DA5D318775A00P-7L << u"1,23456789012345E17"_s;
+    QTest::newRow("three smallest subnormals") << 0x3P-16445L << u"1,09355985956474E-4950"_s;
+    QTest::newRow("subnormal 2^-16400") << 0x200000000000P-16445L << u"1,28254056667789E-4937"_s;
+    QTest::newRow("largest subnormal") << 0x7FFFFFFFFFFFFFFFP-16445L << u"3,36210314311209E-4932"_s;
+    QTest::newRow("negative subnormal") << -0x3039P-16445L << u"-4,49999882210891E-4947"_s;
+    QTest::newRow("15 digits") << 0xE0910C1BBEF20000P-17L << u"123456789012345"_s;
+    QTest::newRow("16 digits") << 0x8C5AA79157580000P-13L << u"1,23456789012346E15"_s;
+    QTest::newRow("17 digits") << 0xAF715175AD2E1C00P-10L << u"1,23456789012346E16"_s;
+    QTest::newRow("16 digits fraction") << 0xFCD6E9BA37B2CB66P-67L << u"0,123456789012346"_s;
+    QTest::newRow("17 digits fraction") << 0xFCD6E9BA37B2F3C0P-67L << u"0,123456789012346"_s;
+    QTest::newRow("largest below 1E15 kept plain") << 0xE35FA9319FFFD99AP-14L << u"999999999999999"_s;
+    QTest::newRow("just under 1E-4 in 15 digits") << 0xD1B71758E2192A24P-77L << u"9,99999999999999E-5"_s;
+    QTest::newRow("four-digit exponent") << 0x831491F67EF577BDP13226L << u"2,5E4000"_s;
+    QTest::newRow("four-digit negative exponent") << 0xEB727EAF2714A3B4P-3383L << u"7E-1000"_s;
+    QTest::newRow("2^93 just below 1E28") << 0x8000000000000000P30L << u"9,90352031428304E27"_s;
+    QTest::newRow("2^-93") << 0x8000000000000000P-156L << u"1,0097419586829E-28"_s;
+    QTest::newRow("2^63 - 1") << 0xFFFFFFFFFFFFFFFEP-1L << u"9,22337203685478E18"_s;
+    QTest::newRow("2^64") << 0x8000000000000000P1L << u"1,84467440737096E19"_s;
+}
+
+void TstNumbers::floatToStrEdges()
+{
+    QFETCH(long double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(kel::floatToStr(value, u','), expected);
+    QCOMPARE(kel::floatToStr(-value, u','), (value < 0 ? expected.mid(1) : u'-' + expected));
 }
 
 void TstNumbers::textSurvivesRoundTrip_data()
