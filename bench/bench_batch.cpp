@@ -1,27 +1,40 @@
-// The batch on a country-sized table, each figure beside its baseline:
-//   bench_batch times   6,258 municipalities x 3 scenarios, every module:
-//                       CSV to XLSX + CSV, time per row, against the same
-//                       rows through the model functions and number texts
-//                       alone (cells already split, no files);
-//   bench_batch memory  peak resident memory of CSV to CSV and of CSV to
-//                       XLSX at 200k rows against 20k rows, each in a
-//                       fresh process.
+// The batch on the benchmark's table of municipalities (every module in every
+// row, three scenarios each), each figure beside its baseline in one run:
+//   bench_batch times   CSV to CSV and CSV to XLSX + CSV against the floor
+//                       (floor.h: a plain program writing the same CSV byte
+//                       for byte) at 18,774, 100,000 and 1,000,000 rows; the
+//                       10,000-row table for the growth from 10k to 100k;
+//                       and the same rows through the model functions and
+//                       number texts alone (cells already split, no files).
+//                       Before any timing, the batch's CSV and the floor's
+//                       are compared byte for byte at every size, and a
+//                       difference ends the run with an error.
+//   bench_batch same    only the byte-for-byte comparison, at 18,774 and
+//                       100,000 rows.
+//   bench_batch memory  peak resident memory at 1,000,000 rows against
+//                       100,000 for CSV, XLSX, the PDF report and a CSV of a
+//                       table with a warning on every row, each in a fresh
+//                       process.
 #include "batch/io/output.h"
 #include "batch/io/tables.h"
 #include "batch/engine/run.h"
+#include "benchtable.h"
 #include "brko/brko_model.h"
 #include "bro/bro_model.h"
 #include "common/arith.h"
 #include "containers/containers_model.h"
 #include "economy/economy_model.h"
+#include "floor.h"
 #include "interleave.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <sys/resource.h>
 
@@ -30,49 +43,6 @@ using namespace kel::batch;
 using kel::floatToStr;
 
 namespace {
-
-const char *const header =
-    "kod_obce;obec;scenar;obyvatel;obyvatel_c;obyvatel_p;zahrady_ha;zahrady_t_ha;parky_ha;parky_t_ha;hriste_ha;"
-    "hriste_t_ha;louky_ha;louky_t_ha;pastviny_ha;pastviny_t_ha;ostatni_plochy_ha;ostatni_plochy_t_ha;"
-    "drevni_hmota_t;verejna_zelen_t;ostatni_hmota_t;kontejner_m3;kontejner_svozu;kontejner_t;nadoba_l;"
-    "nadoba_svozu;nadoba_t;druh_bioodpadu;nadoby_ks;cena_nadoby_kc;kontejnery_ks;cena_kontejneru_kc;km;cena_km_kc";
-
-// A table of municipalities with public-looking figures: every module in
-// every row, the links included, three scenarios each.
-void writeTable(const QString &path, int rows)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("\xEF\xBB\xBF");
-    f.write(header);
-    f.write("\r\n");
-    const char *scenarios[] = {"", "varianta A", "varianta B"};
-    const char *kinds[] = {"Kuchyňský odpad", "BRO ze zahrad", "BRO z obce", "Dřevní odpad", "Ostatní odpady"};
-    quint32 seed = 12345;
-    const auto next = [&seed](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % quint32(n));
-    };
-    QByteArray line;
-    for (int r = 0; r < rows; ++r) {
-        const int municipality = r / 3;
-        const int population = 50 + next(20000);
-        const int c = next(population + 1);
-        line = QByteArray::number(100000 + municipality % 900000) + ";Obec " + QByteArray::number(municipality) + ";"
-               + scenarios[r % 3] + ";" + QByteArray::number(population) + ";" + QByteArray::number(c) + ";"
-               + QByteArray::number(population - c);
-        for (int k = 0; k < 6; ++k)
-            line += ";" + QByteArray::number(next(5000)) + "," + QByteArray::number(next(100)) + ";"
-                    + QByteArray::number(8 + next(8));
-        line += ";" + QByteArray::number(next(300)) + ",5;" + QByteArray::number(next(100)) + ";"
-                + QByteArray::number(next(50)) + ",25";
-        line += r % 2 ? ";14;12;BRO;120;52;BRKO" : ";18;24;BRKO;240;26;BRO";
-        line += QByteArray(";") + kinds[next(5)] + ";vypocet;" + QByteArray::number(400 + next(200))
-                + ";vypocet;" + QByteArray::number(20000 + next(5000)) + ";" + QByteArray::number(next(5000)) + ";"
-                + QByteArray::number(20 + next(10)) + "\r\n";
-        f.write(line);
-    }
-}
 
 std::vector<InputRow> readRows(const QString &path)
 {
@@ -145,54 +115,177 @@ Extended modelsAlone(const InputRow &row, QStringList &lines)
     return sum;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+// One table size: its input, where the batch and the floor write, and the
+// cases that time them.
+struct Size {
+    Size(const QTemporaryDir &dir, const char *name, int rows)
+        : name(name), rows(rows), in(dir.filePath(QStringLiteral("obce-%1.csv").arg(QLatin1String(name)))),
+          csv(dir.filePath(QStringLiteral("davka-%1.csv").arg(QLatin1String(name)))),
+          xlsx(dir.filePath(QStringLiteral("davka-%1.xlsx").arg(QLatin1String(name)))),
+          floorCsv(dir.filePath(QStringLiteral("floor-%1.csv").arg(QLatin1String(name))))
+    {
+        bench::writeTable(in, rows);
+    }
+
+    void batchCsv() const
+    {
+        auto c = csvResults(csv);
+        auto source = openTable(in);
+        check(runBatch(*source, in, {c.get()}).rowsComputed());
+    }
+
+    void batchXlsxCsv() const
+    {
+        auto x = xlsxResults(xlsx);
+        auto c = csvResults(csv);
+        auto source = openTable(in);
+        check(runBatch(*source, in, {x.get(), c.get()}).rowsComputed());
+    }
+
+    void floor() const { floorref::runFiles(QFile::encodeName(in).constData(), QFile::encodeName(floorCsv).constData()); }
+
+    void check(qint64 computed) const
+    {
+        if (computed != rows)
+            qFatal("only %lld of %d rows computed", static_cast<long long>(computed), rows);
+    }
+
+    // The floor is a baseline only while it writes what the batch writes.
+    bool sameBytes() const
+    {
+        batchCsv();
+        floor();
+        const QByteArray a = fileBytes(csv), b = fileBytes(floorCsv);
+        if (a == b)
+            return true;
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        std::fprintf(stderr,
+                     "FLOOR DIFFERS from the batch at %s rows: %lld and %lld bytes, first difference at byte %lld\n"
+                     "  batch: %s\n  floor: %s\n",
+                     name, static_cast<long long>(a.size()), static_cast<long long>(b.size()),
+                     static_cast<long long>(at), a.mid(std::max<qsizetype>(0, at - 60), 120).constData(),
+                     b.mid(std::max<qsizetype>(0, at - 60), 120).constData());
+        return false;
+    }
+
+    std::string caseName(const char *what) const { return std::string(what) + "/" + name; }
+
+    const char *name;
+    int rows;
+    QString in, csv, xlsx, floorCsv;
+};
+
+bool floorWritesTheSame(std::initializer_list<const Size *> sizes)
+{
+    bool same = true;
+    for (const Size *s : sizes) {
+        const bool equal = s->sameBytes();
+        bench::printValue(s->caseName("floor_same_bytes"), equal ? 1 : 0);
+        same = same && equal;
+    }
+    if (!same)
+        std::fprintf(stderr, "the floor no longer writes the batch's CSV: no timing against it\n");
+    return same;
+}
+
+// The comparison alone, at the smaller sizes.
+int same()
+{
+    QTemporaryDir dir;
+    const Size country(dir, "18774", 6258 * 3), hundredK(dir, "100k", 100000);
+    return floorWritesTheSame({&country, &hundredK}) ? 0 : 1;
+}
+
 int times()
 {
     QTemporaryDir dir;
-    const int rows = 6258 * 3;
-    const QString in = dir.filePath(QStringLiteral("obce.csv"));
-    writeTable(in, rows);
-    const std::vector<InputRow> parsed = readRows(in);
-    const QString xlsx = dir.filePath(QStringLiteral("vysledky.xlsx")), csv = dir.filePath(QStringLiteral("vysledky.csv"));
+    const Size tenK(dir, "10k", 10000), country(dir, "18774", 6258 * 3), hundredK(dir, "100k", 100000),
+        million(dir, "1M", 1000000);
+    if (!floorWritesTheSame({&country, &hundredK, &million}))
+        return 1;
+
+    const std::vector<InputRow> parsed = readRows(country.in);
     volatile Extended sink = 0;
-    qint64 computed = 0;
-    bench::interleave(
-        {
-            {"batch_csv_to_xlsx_csv",
-             [&] {
-                 auto x = xlsxResults(xlsx);
-                 auto c = csvResults(csv);
-                 auto source = openTable(in);
-                 computed = runBatch(*source, in, {x.get(), c.get()}).rowsComputed();
-             },
-             {}, double(rows)},
-            {"batch_models_alone",
-             [&] {
-                 setDecimalSeparator(u',');
-                 QStringList lines;
-                 Extended s = 0;
-                 for (const InputRow &row : parsed) {
-                     lines.clear();
-                     s += modelsAlone(row, lines);
-                 }
-                 sink = s;
-             },
-             {}, double(rows)},
-        },
-        7, 0.0);
-    if (computed != rows)
-        std::fprintf(stderr, "only %lld of %d rows computed\n", static_cast<long long>(computed), rows);
-    return computed == rows ? 0 : 1;
+    const auto rowCases = [](const Size &s) {
+        return std::vector<bench::Case>{
+            {s.caseName("batch_csv"), [&s] { s.batchCsv(); }, {}, double(s.rows)},
+            {s.caseName("batch_xlsx_csv"), [&s] { s.batchXlsxCsv(); }, {}, double(s.rows)},
+            {s.caseName("floor_csv"), [&s] { s.floor(); }, {}, double(s.rows)},
+        };
+    };
+
+    // The smaller tables, many rounds.
+    std::vector<bench::Case> cases = rowCases(country);
+    cases.push_back({"batch_models_alone/18774",
+                     [&] {
+                         setDecimalSeparator(u',');
+                         QStringList lines;
+                         Extended s = 0;
+                         for (const InputRow &row : parsed) {
+                             lines.clear();
+                             s += modelsAlone(row, lines);
+                         }
+                         sink = s;
+                     },
+                     {}, double(parsed.size())});
+    for (const Size *s : {&tenK, &hundredK})
+        for (bench::Case &c : rowCases(*s))
+            cases.push_back(std::move(c));
+    bench::interleave(std::move(cases), 7, 0.0);
+
+    // A million rows takes seconds a case: fewer rounds, with the 100k
+    // table timed in the same rounds for the growth from 100k to 1M. The
+    // comparison and the rounds above were the warm-up.
+    std::vector<bench::Case> large = rowCases(million);
+    large.push_back({"batch_csv/100k_beside_1M", [&] { hundredK.batchCsv(); }, {}, double(hundredK.rows)});
+    large.push_back({"batch_xlsx_csv/100k_beside_1M", [&] { hundredK.batchXlsxCsv(); }, {}, double(hundredK.rows)});
+    for (bench::Case &c : large)
+        c.repeat = 1;
+    bench::interleave(std::move(large), 3, 0.0);
+    return 0;
 }
 
-long peakKilobytes()
+long peakKilobytes(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_maxrss;
+}
+
+// The window's program, which draws the batch's PDF report: beside the
+// benchmarks' folder in the build.
+QString windowProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelvora-davka-okno"));
 }
 
 int memoryChild(const QString &in, const QString &out)
 {
+    if (out.endsWith(u".pdf")) {
+        // The report is drawn by the window's program, as the batch has it
+        // drawn: its peak is that process's.
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(windowProgram(), {QStringLiteral("--zprava"), in, out, QStringLiteral("--nazev"), QStringLiteral("obce")});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "the report failed: %s\n", p.readAllStandardError().constData());
+            return 1;
+        }
+        std::printf("%ld %lld\n", peakKilobytes(RUSAGE_CHILDREN), 0LL);
+        return 0;
+    }
     auto w = resultsFor(out);
     auto source = openTable(in);
     const RunReport report = runBatch(*source, in, {w.get()});
@@ -203,26 +296,45 @@ int memoryChild(const QString &in, const QString &out)
 int memory(const QString &self)
 {
     QTemporaryDir dir;
-    const QString small = dir.filePath(QStringLiteral("20k.csv")), large = dir.filePath(QStringLiteral("200k.csv"));
-    writeTable(small, 20000);
-    writeTable(large, 200000);
-    for (const char *format : {"csv", "xlsx"}) {
-        const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(format));
+    struct Kind {
+        const char *name;
+        const char *format;
+        bool warnings;
+        int rounds;
+    };
+    // Two processes of each size in turn; the report of a million rows
+    // takes minutes, so one of each there.
+    const Kind kinds[] = {{"batch_peak", "csv", false, 2},
+                          {"batch_peak_xlsx", "xlsx", false, 2},
+                          {"batch_peak_warnings", "csv", true, 2},
+                          {"batch_peak_pdf", "pdf", false, 1}};
+    int status = 0;
+    for (const Kind &k : kinds) {
+        const QString small = dir.filePath(QStringLiteral("100k.csv")), large = dir.filePath(QStringLiteral("1M.csv"));
+        bench::writeTable(small, 100000, k.warnings);
+        bench::writeTable(large, 1000000, k.warnings);
+        const QString out = dir.filePath(QStringLiteral("out.") + QLatin1String(k.format));
         std::vector<double> smallPeaks, largePeaks;
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < k.rounds; ++round)
             for (const QString &in : {small, large}) {
                 QProcess p;
+                p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 p.start(self, {QStringLiteral("memory-child"), in, out});
                 p.waitForFinished(-1);
+                if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                    std::fprintf(stderr, "%s: the child failed\n", k.name);
+                    status = 1;
+                    continue;
+                }
                 const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
-                const double bytes = fields.value(0).toDouble() * 1024;
-                (in == small ? smallPeaks : largePeaks).push_back(bytes);
+                (in == small ? smallPeaks : largePeaks).push_back(fields.value(0).toDouble() * 1024);
             }
-        const std::string name = std::strcmp(format, "csv") == 0 ? "batch_peak" : "batch_peak_xlsx";
-        bench::printJson((name + "/200k").c_str(), "bytes", largePeaks);
-        bench::printJson((name + "/20k").c_str(), "bytes", smallPeaks);
+        if (!smallPeaks.empty() && smallPeaks.size() == largePeaks.size()) {
+            bench::printJson(std::string(k.name) + "/1M", "bytes", largePeaks);
+            bench::printJson(std::string(k.name) + "/100k", "bytes", smallPeaks);
+        }
     }
-    return 0;
+    return status;
 }
 
 } // namespace
@@ -231,9 +343,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == u"memory-child")
-        return memoryChild(args.value(2), args.value(3));
-    if (args.value(1) == u"memory")
-        return memory(app.applicationFilePath());
-    return times();
+    try {
+        if (args.value(1) == u"memory-child")
+            return memoryChild(args.value(2), args.value(3));
+        if (args.value(1) == u"memory")
+            return memory(app.applicationFilePath());
+        if (args.value(1) == u"same")
+            return same();
+        return times();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

@@ -3,18 +3,25 @@
 //       window against the engine alone on the same table; scrolling one
 //       screenful at 18,774 rows against 100 rows; the PDF report of 18,774
 //       rows per page against a 10-page report;
+//       And on the batch benchmark's table of 100,000 rows (benchtable.h):
+//       opening and computing it in the window against the command line
+//       writing its CSV ("kelvora-davka IN -o OUT.csv", a process of its own);
 //   bench_batchwindow memory FIXTURE  peak resident memory of the report of
-//       18,774 rows against the 10-page one, each in a process of its own.
+//       18,774 rows against the 10-page one, and what the window holds per
+//       row, the peak of the window opened on 100,000 rows less the peak on
+//       10,000, each in a process of its own.
 // FIXTURE is the region's table (tests/batch/make_region.py), repeated to
 // the rows wanted.
 #include "batch/engine/run.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
+#include "benchtable.h"
 #include "common/numbers.h"
 #include "interleave.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -68,6 +75,14 @@ int pagesOf(const QString &pdf)
     return int(f.readAll().count("/Type /Page\n") + 0);
 }
 
+// The command line, beside the benchmarks' folder in the build.
+QString commandLine()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../kelvora-davka"));
+}
+
+constexpr int tableRows = 100000, smallTableRows = 10000;
+
 int times(const QString &fixture)
 {
     QTemporaryDir dir;
@@ -78,9 +93,11 @@ int times(const QString &fixture)
     // Rows for a report of ten pages (title, totals, chart, two landscape
     // pages of rows, the problems and the method's pages).
     writeTable(fixture, small, 60);
+    const QString table = dir.filePath(QStringLiteral("obce.csv")), tableOut = dir.filePath(QStringLiteral("vysledky.csv"));
+    bench::writeTable(table, tableRows);
     setDecimalSeparator(u',');
 
-    BatchWindow opener;
+    BatchWindow opener, tableOpener;
     BatchWindow bigView, smallView;
     for (BatchWindow *w : {&bigView, &smallView}) {
         w->resize(1200, 800);
@@ -114,6 +131,15 @@ int times(const QString &fixture)
                  runBatch(*source, big, {});
              },
              {}, bigRows},
+            {"window_open/100k", [&] { waitLoaded(tableOpener, table); }, {}, tableRows},
+            {"command_line_csv/100k",
+             [&] {
+                 QProcess p;
+                 p.start(commandLine(), {table, QStringLiteral("-o"), tableOut});
+                 if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                     qFatal("the command line failed: %s", p.readAllStandardError().constData());
+             },
+             {}, tableRows},
             {"window_scroll/18774", [&] { scroll(bigView); }},
             {"window_scroll/100", [&] { scroll(smallView); }},
             {"report_page/18774",
@@ -148,6 +174,17 @@ int memoryChild(const QString &in, const QString &out)
     return 0;
 }
 
+// Opens the table in the window, as a planner would, and prints the peak.
+int windowChild(const QString &in)
+{
+    BatchWindow w;
+    w.resize(1200, 800);
+    w.show();
+    waitLoaded(w, in);
+    std::printf("%ld\n", peakKilobytes());
+    return 0;
+}
+
 int memory(const QString &self, const QString &fixture)
 {
     QTemporaryDir dir;
@@ -166,6 +203,26 @@ int memory(const QString &self, const QString &fixture)
             // What the report adds to the table already held.
             (in == big ? bigReport : smallReport).push_back(peak - loaded);
         }
+    // What the window holds per row: the growth of its peak from 10k to 100k rows.
+    const QString table = dir.filePath(QStringLiteral("obce.csv")), smallTable = dir.filePath(QStringLiteral("obce-10k.csv"));
+    bench::writeTable(table, tableRows);
+    bench::writeTable(smallTable, smallTableRows);
+    std::vector<double> perRow, tablePeaks, smallTablePeaks;
+    for (int round = 0; round < 3; ++round) {
+        double peaks[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            QProcess p;
+            p.start(self, {QStringLiteral("window-child"), i ? table : smallTable});
+            p.waitForFinished(-1);
+            peaks[i] = p.readAllStandardOutput().trimmed().toDouble() * 1024;
+        }
+        smallTablePeaks.push_back(peaks[0]);
+        tablePeaks.push_back(peaks[1]);
+        perRow.push_back((peaks[1] - peaks[0]) / (tableRows - smallTableRows));
+    }
+    bench::printJson("window_peak/100k", "bytes", tablePeaks);
+    bench::printJson("window_peak/10k", "bytes", smallTablePeaks);
+    bench::printJson("window_bytes_per_row/100k", "bytes", perRow);
     bench::printJson("report_peak/18774", "bytes", bigPeaks);
     bench::printJson("report_peak/10", "bytes", smallPeaks);
     bench::printJson("report_added/18774", "bytes", bigReport);
@@ -182,6 +239,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == u"memory-child")
         return memoryChild(args.value(2), args.value(3));
+    if (args.value(1) == u"window-child")
+        return windowChild(args.value(2));
     if (args.value(1) == u"memory")
         return memory(app.applicationFilePath(), args.value(2));
     return times(args.value(2));

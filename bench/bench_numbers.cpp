@@ -1,10 +1,14 @@
 // Number text against the C library on the very same texts and values:
 // strToInt vs strtol, strToFloat vs strtold_l ("C" locale), floatToStr vs
-// snprintf("%.17Le"), all in one interleaved run (see interleave.h); and
-// what the x87 precision guard that each conversion holds costs.
+// snprintf("%.17Le") and, on the 187,740 figures the batch prints for the
+// benchmark's 18,774-row table, vs snprintf("%.15Lg"), all in one
+// interleaved run (see interleave.h); and what the x87 precision guard that
+// each conversion holds costs.
 
+#include "benchtable.h"
 #include "common/fpuguard.h"
 #include "common/numbers.h"
+#include "floor.h"
 #include "interleave.h"
 
 #include <benchmark/benchmark.h>
@@ -62,9 +66,24 @@ void at53Bits(F f)
     kel::setX87ControlWord(found);
 }
 
+// The ten figures of every row of the benchmark's table, as the results
+// print them; computed by the floor, which shares no code with the texts
+// being timed.
+std::vector<long double> tableFigures()
+{
+    const QByteArray table = bench::makeTable(6258 * 3);
+    std::vector<floorref::Figures> rows;
+    floorref::run(std::string_view(table.constData(), static_cast<std::size_t>(table.size())), &rows);
+    std::vector<long double> figures;
+    for (const floorref::Figures &f : rows)
+        figures.insert(figures.end(), f.begin(), f.end());
+    return figures;
+}
+
 // One operation is one pass over the whole list, the same on both sides.
 void run()
 {
+    const std::vector<long double> figures = tableFigures();
     const auto ints = toQStrings(intTexts);
     const auto floats = toQStrings(floatTexts);
     const locale_t loc = cLocale();
@@ -96,6 +115,23 @@ void run()
              }
          },
          {}, texts},
+        // The batch's figures: a pass over all of them, and the C library's
+        // nearest format, which rounds the exact binary value once to the
+        // same 15 digits.
+        {"floatToStr/table",
+         [&] {
+             for (long double v : figures)
+                 benchmark::DoNotOptimize(kel::floatToStr(v, QChar(u',')));
+         },
+         {}, double(figures.size())},
+        {"snprintf_15Lg/table",
+         [&] {
+             for (long double v : figures) {
+                 benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.15Lg", v));
+                 benchmark::ClobberMemory();
+             }
+         },
+         {}, double(figures.size())},
         // The guard alone, once per text: its cost inside each conversion
         // when the word is already the figures' one, as it is at start.
         {"guard",

@@ -83,7 +83,8 @@ void times()
     bench::printValue("pdf_pages/1M", bigPages);
     bench::printValue("pdf_pages/10", smallPages);
     bench::printValue("pdf_bytes_per_page/1M", double(QFile(bigPath).size()) / bigPages);
-    bench::interleave({{"pdf_per_page/1M", [&] { savePdf(&big, bigPath); }, {}, double(bigPages)},
+    // The save above was the big one's warm-up.
+    bench::interleave({{"pdf_per_page/1M", [&] { savePdf(&big, bigPath); }, {}, double(bigPages), 1},
                        {"pdf_per_page/10", [&] { savePdf(&small, smallPath); }, {}, double(smallPages)}},
                       3, 0.5);
 }

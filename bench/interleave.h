@@ -24,6 +24,10 @@ struct Case {
     std::function<void()> after;
     // The time is reported per this many units (lines, texts).
     double per = 1;
+    // Operations per round, when known: the case then runs no warm-up of
+    // its own (one of a million rows, already run once, takes a minute).
+    // 0: learnt from the warm-up.
+    int repeat = 0;
 };
 
 inline double seconds()
@@ -44,11 +48,16 @@ inline void printJson(const std::string &name, const char *key, const std::vecto
 inline void printValue(const std::string &name, double value) { printJson(name, "value", {value}); }
 
 // Runs every case once to warm up and to learn how many operations make a
-// round of at least minRoundSeconds, then `rounds` interleaved rounds.
+// round of at least minRoundSeconds (unless the case gives its repeat),
+// then `rounds` interleaved rounds.
 inline void interleave(std::vector<Case> cases, int rounds, double minRoundSeconds = 0.02)
 {
     std::vector<int> repeat(cases.size(), 1);
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].repeat > 0) {
+            repeat[i] = cases[i].repeat;
+            continue;
+        }
         const double start = seconds();
         cases[i].run();
         const double once = std::max(seconds() - start, 1e-9);

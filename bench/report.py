@@ -49,16 +49,34 @@ def section(title):
     rows.append(title)
 
 
-def pair(figure, case, baseline, base_case, goal=None, fmt=seconds, per_line_unit=""):
+def pair(figure, case, baseline, base_case, goal=None, fmt=seconds, per_line_unit="", scale=1.0):
+    """A figure against its baseline, round by round. goal is an upper bound
+    on the median ratio, or a (low, high) range for it; scale multiplies the
+    ratio shown (a time per row times the rows' growth gives the time's)."""
     a, b = cases[case], cases[base_case]
-    ratios = sorted(x / y for x, y in zip(a, b))
+    ratios = sorted(x / y * scale for x, y in zip(a, b))
     median = statistics.median(ratios)
     places = 2 if median >= 0.1 else 3
     ratio = f"{median:.{places}f}× ({ratios[0]:.{places}f}–{ratios[-1]:.{places}f})"
-    met = "—" if goal is None else ("yes" if median <= goal else "**no**")
-    goal_text = "—" if goal is None else f"≤ {goal:g}×"
+    if goal is None:
+        met, goal_text = "—", "—"
+    elif isinstance(goal, tuple):
+        met = "yes" if goal[0] <= median <= goal[1] else "**no**"
+        goal_text = f"{goal[0]:g}–{goal[1]:g}×"
+    else:
+        met = "yes" if median <= goal else "**no**"
+        goal_text = f"≤ {goal:g}×"
     rows.append((figure, fmt(statistics.median(a)) + per_line_unit, baseline,
                  fmt(statistics.median(b)) + per_line_unit, ratio, goal_text, met))
+
+
+def limit(figure, case, bound, bound_text, fmt):
+    """A measured value against a fixed budget rather than a baseline."""
+    a = cases[case]
+    median = statistics.median(a)
+    ratio = median / bound
+    rows.append((figure, fmt(median) + f" ({fmt(min(a))}–{fmt(max(a))})", bound_text, fmt(bound), f"{ratio:.2f}×",
+                 "≤ 1×", "yes" if ratio <= 1 else "**no**"))
 
 
 # The goals are budgets a planner would notice; the other rows are figures
@@ -67,6 +85,9 @@ section("Number text (12 texts or values per operation; time per text)")
 pair("`strToInt`", "strToInt", "`strtol`, same texts", "strtol")
 pair("`strToFloat`", "strToFloat", "`strtold_l` (C locale), same texts", "strtold_l")
 pair("`floatToStr`", "floatToStr", "`snprintf(\"%.17Le\")`, same values", "snprintf_17Le")
+if "floatToStr/table" in cases:
+    pair("`floatToStr`, the 187,740 figures the batch prints for the 18,774-row table (time per figure)",
+         "floatToStr/table", "`snprintf(\"%.15Lg\")`, same figures", "snprintf_15Lg/table", 1.0)
 if "guard" in cases:
     pair("explains: the x87 precision guard alone, once per text", "guard", "`strToFloat`, per text",
          "strToFloat")
@@ -116,17 +137,38 @@ section("Setting the log's text (`TMemo::setText`, used by no window; time per l
 for n in ("1k", "100k", "1M"):
     pair(f"`setText`, {n} lines", f"settext/{n}", "the same, 10k lines", "settext/10k", per_line_unit="/line")
 
-if "batch_csv_to_xlsx_csv" in cases:
-    section("Batch (`kelvora-davka`): 6,258 municipalities × 3 scenarios, every module (time per row)")
-    pair("CSV to XLSX + CSV", "batch_csv_to_xlsx_csv",
-         "the same rows through the model functions and number texts alone, no files", "batch_models_alone", 1.5,
-         per_line_unit="/row")
-if "batch_peak/200k" in cases:
-    section("Batch: peak memory (maximum resident set), CSV to CSV, each in a fresh process")
-    pair("200k rows", "batch_peak/200k", "the same, 20k rows", "batch_peak/20k", 1.2, fmt=mib)
-if "batch_peak_xlsx/200k" in cases:
-    section("Batch: peak memory (maximum resident set), CSV to XLSX, each in a fresh process")
-    pair("200k rows", "batch_peak_xlsx/200k", "the same, 20k rows", "batch_peak_xlsx/20k", 1.2, fmt=mib)
+floor_sizes = ("18774", "100k", "1M")
+spelled = {"10k": "10,000", "18774": "18,774", "100k": "100,000", "1M": "1,000,000"}
+if "batch_csv/100k" in cases:
+    section("Batch (`kelvora-davka`) on the benchmark's table: every module, three scenarios a municipality, "
+            "no warnings (time per row)")
+    floor = "the floor's CSV (a plain program, the same bytes)"
+    for n, goal in (("100k", 1.5), ("1M", 1.5), ("18774", None)):
+        pair(f"CSV to CSV, {spelled[n]} rows", f"batch_csv/{n}", f"{floor}, {spelled[n]} rows", f"floor_csv/{n}",
+             goal, per_line_unit="/row")
+    for n, goal in (("100k", 2.0), ("1M", None), ("18774", None)):
+        pair(f"CSV to XLSX + CSV, {spelled[n]} rows", f"batch_xlsx_csv/{n}", f"{floor}, {spelled[n]} rows",
+             f"floor_csv/{n}", goal, per_line_unit="/row")
+    pair("CSV to XLSX + CSV, 18,774 rows", "batch_xlsx_csv/18774",
+         "the same rows through the model functions and number texts alone, no files (the bare models)",
+         "batch_models_alone/18774", per_line_unit="/row")
+    pair("explains: the bare models, 18,774 rows", "batch_models_alone/18774", f"{floor}, 18,774 rows",
+         "floor_csv/18774", per_line_unit="/row")
+    # Linear time: a ten times larger table takes 9 to 11 times as long; the
+    # ratio of the times per row, times ten.
+    for mode, name in (("batch_csv", "CSV to CSV"), ("batch_xlsx_csv", "CSV to XLSX + CSV")):
+        pair(f"{name}, 100,000 rows, whole run", f"{mode}/100k", "the same, 10,000 rows", f"{mode}/10k", (9, 11),
+             per_line_unit="/row", scale=10)
+        pair(f"{name}, 1,000,000 rows, whole run", f"{mode}/1M", "the same, 100,000 rows (in the same rounds)",
+             f"{mode}/100k_beside_1M", (9, 11), per_line_unit="/row", scale=10)
+if "batch_peak/1M" in cases:
+    section("Batch: peak memory (maximum resident set), each in a fresh process")
+    for key, name in (("batch_peak", "CSV to CSV"), ("batch_peak_xlsx", "CSV to XLSX"),
+                      ("batch_peak_pdf", "CSV to the PDF report (the report's process)"),
+                      ("batch_peak_warnings", "CSV to CSV, a warning on every row")):
+        if f"{key}/1M" in cases:
+            pair(f"peak memory, {name}, 1,000,000 rows", f"{key}/1M", "the same, 100,000 rows", f"{key}/100k", 1.2,
+                 fmt=mib)
 
 if "window_open/18774" in cases:
     section("Batch window (`kelvora-davka-okno`, offscreen): the region's table repeated to 18,774 rows")
@@ -143,6 +185,15 @@ if "report_peak/18774" in cases:
          "report_peak/18774", "the same, 10-page report", "report_peak/10", 1.3, fmt=mib)
     pair("explains: what the report adds to the peak of the loaded table", "report_added/18774",
          "the same, 10-page report", "report_added/10", fmt=mib)
+
+if "window_open/100k" in cases:
+    section("Batch window on the benchmark's table of 100,000 rows")
+    pair("opening and computing 100,000 rows in the window, time per row", "window_open/100k",
+         "the command line writing the CSV (`kelvora-davka IN -o OUT.csv`), same table", "command_line_csv/100k",
+         1.3, per_line_unit="/row")
+if "window_bytes_per_row/100k" in cases:
+    limit("what the window holds per row: its peak at 100,000 rows less its peak at 10,000, per row",
+          "window_bytes_per_row/100k", 1024, "the budget", lambda v: f"{v:,.0f} B")
 
 section("Start-up with all nine windows")
 pair("to the main window shown, offscreen", "startup_offscreen/kelvora",
@@ -215,6 +266,13 @@ for row in rows:
 goals = [row for row in rows if not isinstance(row, str) and row[5] != "—"]
 missed = [row for row in goals if row[6] != "yes"]
 lines += ["", f"Goals met in this run: {len(goals) - len(missed)} of {len(goals)}."]
+compared = [n for n in floor_sizes if f"floor_same_bytes/{n}" in cases]
+if compared:
+    same = all(cases[f"floor_same_bytes/{n}"][0] == 1 for n in compared)
+    lines.append("The floor's CSV was compared with the batch's byte for byte in this run, at "
+                 + ", ".join(f"{spelled[n]} rows" for n in compared) + ": "
+                 + ("the same." if same else "**they differ**, so the rows against the floor mean nothing.")
+                 )
 if missed:
     lines.append("Not met: " + "; ".join(f"{row[0]} ({row[4].split(' ')[0]} against {row[5]})" for row in missed)
                  + ". Why, below.")
@@ -235,8 +293,10 @@ lines += [
     "- PDF: `bench/bench_pdf times` (3 interleaved rounds, each a million-line PDF and a 10-page one)",
     "  and `bench/bench_pdf memory` (a fresh process; the peak is read from `VmHWM` after",
     "  `clear_refs` set it back to what the log alone holds)",
-    "- batch: `bench/bench_batch` (time per row, 7 interleaved rounds), `bench/bench_batch memory`",
-    "  (three fresh processes of each size, in turn)",
+    "- batch: `bench/bench_batch` (time per row; 7 interleaved rounds up to 100k rows, 3 for the",
+    "  million rows beside 100k again), `bench/bench_batch memory` (two fresh processes of each size",
+    "  in turn, one for the PDF report), `bench/bench_batch same` (the floor's bytes against the",
+    "  batch's alone); the floor by itself is `bench/floor_csv IN.csv OUT.csv`",
     "- batch window: `bench/bench_batchwindow times kraj.csv` (5 interleaved rounds) and",
     "  `bench/bench_batchwindow memory kraj.csv` (three fresh processes of each size, in turn), with",
     "  `kraj.csv` made by `python3 ../../tests/batch/make_region.py kraj.csv`",

@@ -12,7 +12,8 @@ startup_runs="${KELVORA_BENCH_STARTUP_RUNS:-41}"
 bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KELVORA_JOBS:-$(nproc)}" \
-  --target kelvora bench_numbers bench_log bench_pdf bench_batch bench_batchwindow startup_kelvora startup_main startup_label >/dev/null
+  --target kelvora kelvora-davka kelvora-davka-okno bench_numbers bench_log bench_pdf bench_batch floor_csv \
+  bench_batchwindow startup_kelvora startup_main startup_label >/dev/null
 
 out="$build/bench-results"
 rm -rf "$out" && mkdir -p "$out"
@@ -35,15 +36,22 @@ echo "saving, setting and appending to the log (about a minute)..."
 "$build/bench/bench_log" times >"$out/log.jsonl" 2>"$out/log.stderr"
 echo "memory of a 100 000-line log, each build in a fresh process (about a minute)..."
 "$build/bench/bench_log" memory >"$out/memory.jsonl" 2>"$out/memory.stderr"
-echo "PDF of a million-line log (about seven minutes)..."
+echo "PDF of a million-line log (a minute or two)..."
 "$build/bench/bench_pdf" times >"$out/pdf.jsonl" 2>"$out/pdf.stderr"
 "$build/bench/bench_pdf" memory >"$out/pdf-memory.jsonl" 2>"$out/pdf-memory.stderr"
 
-echo "the batch on a country-sized table..."
-"$build/bench/bench_batch" >"$out/batch.jsonl" 2>"$out/batch.stderr"
-"$build/bench/bench_batch" memory >"$out/batch-memory.jsonl" 2>"$out/batch-memory.stderr"
+echo "the batch against the floor, 10 000 to 1 000 000 rows (about three minutes)..."
+# A floor that no longer writes the batch's CSV byte for byte ends the run.
+if ! "$build/bench/bench_batch" >"$out/batch.jsonl" 2>"$out/batch.stderr"; then
+  cat "$out/batch.stderr" >&2
+  echo "bench: the batch's rows failed, see above" >&2
+  exit 1
+fi
+echo "the batch's peak memory, 100 000 and 1 000 000 rows (about six minutes)..."
+"$build/bench/bench_batch" memory >"$out/batch-memory.jsonl" 2>"$out/batch-memory.stderr" ||
+  echo "bench: a peak-memory process of the batch failed, its rows are left out (see batch-memory.stderr)" >&2
 
-echo "the batch window on the region's table repeated to 18,774 rows..."
+echo "the batch window on the region's table repeated to 18,774 rows, and on 100 000 rows..."
 python3 "$root/tests/batch/make_region.py" "$out/kraj.csv"
 "$build/bench/bench_batchwindow" times "$out/kraj.csv" >"$out/batchwindow.jsonl" 2>"$out/batchwindow.stderr"
 "$build/bench/bench_batchwindow" memory "$out/kraj.csv" >"$out/batchwindow-memory.jsonl" \
