@@ -27,6 +27,18 @@ alone/"$(basename "$davka")" >out.txt 2>err.txt && fail "no arguments and no win
 grep -q '^Použití:' err.txt || fail "no arguments: the help on standard error"
 run 2 --neznama
 grep -q 'neznámá volba „--neznama“' err.txt || fail "unknown option"
+grep -q -- '--vychozi NÁZEV' <("$davka" --help) || fail "the baseline option in the help"
+
+# A baseline the table lacks stops the run before any file is written; one
+# spelled another way is the scenario it names.
+echo earlier >srovnani.xlsx
+run 2 "$here/fixtures/srovnani.csv" -o srovnani.xlsx --vychozi "varianta C"
+grep -q 'Srovnávací scénář „varianta C“ v tabulce .* není; tabulka má scénáře „výchozí“, „varianta A“, „varianta B“.' err.txt \
+  || fail "a missing baseline: $(cat err.txt)"
+[ "$(cat srovnani.xlsx)" = earlier ] || fail "a missing baseline replaced the results"
+run 1 "$here/fixtures/srovnani.csv" -o srovnani.xlsx --vychozi " VARIANTA a"
+run 2 "$here/fixtures/srovnani.csv" -o srovnani.xlsx --vychozi
+grep -q 'za --vychozi patří název srovnávacího scénáře' err.txt || fail "--vychozi without a name"
 
 run 0 --vzor vzor.csv
 run 0 --vzor vzor.xlsx
@@ -62,7 +74,7 @@ printf 'obec\tzahrady_ha\tzahrady_t_ha\nA\t1.5\t8\n' >tab.csv
 run 0 tab.csv -o tab-out.csv --desetinna-tecka
 grep -q 'A: Množství BRO je: 12 tun.' tab-out.csv || fail "--desetinna-tecka"
 run 1 tab.csv -o tab-out2.csv
-grep -q "'1.5' is not a valid floating point value." tab-out2.csv || fail "decimal comma with tabs"
+grep -q '„1.5“ není platné číslo: desetinným oddělovačem je v této tabulce „,“.' tab-out2.csv || fail "decimal comma with tabs"
 
 # Input that cannot be read: exit 2, the file named, nothing written.
 echo earlier >kept.csv

@@ -34,11 +34,17 @@ set +e
 rc=$?
 set -e
 [ "$rc" -eq 1 ] || { echo "expected exit code 1 (one bad row), got $rc"; exit 1; }
+cp "$here/fixtures/srovnani.csv" srovnani.csv
+set +e
+"$davka" srovnani.csv -o srovnani.xlsx >/dev/null
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || { echo "expected exit code 1 (Rudolec's row), got $rc"; exit 1; }
 "$davka" --vzor vzor.xlsx >/dev/null
 "$davka" --vzor vzor.csv >/dev/null
 
 if [ "$have_gnumeric" -eq 1 ]; then
-  for book in ours vzor; do
+  for book in ours vzor srovnani; do
     ssconvert "$book.xlsx" "$book.gnumeric" >"$book.ssconvert.log" 2>&1 \
       || { cat "$book.ssconvert.log"; exit 1; }
     if [ -s "$book.ssconvert.log" ]; then
@@ -136,7 +142,7 @@ def check_against_csv(client, sheet, cells, table, echo_columns):
     return numbers
 
 books = {}
-for name in ("ours", "vzor"):
+for name in ("ours", "vzor", "srovnani"):
     if use_gnumeric:
         books.setdefault(name, {})["gnumeric"] = gnumeric_book(f"{name}.gnumeric")
     if use_openpyxl:
@@ -146,7 +152,7 @@ ours = csv_table("ours.csv")
 inputs = set(ours[0][:ours[0].index("brko_vysledek_t")])
 template = csv_table("vzor.csv")
 for client, book in books["ours"].items():
-    assert list(book) == ["Výsledky", "Souhrn", "Kontroly", "Metodika"], (client, list(book))
+    assert list(book) == ["Výsledky", "Souhrn", "Rozdíly", "Kontroly", "Metodika"], (client, list(book))
     n = check_against_csv(client, "Výsledky", book["Výsledky"], ours, inputs)
     assert n >= 100, (client, n)
     print(client, "results: numbers checked:", n)
@@ -155,6 +161,37 @@ for client, book in books["vzor"].items():
     n = check_against_csv(client, "Obce", book["Obce"], template, set(template[0]))
     assert n >= 30, (client, n)
     print(client, "template: numbers checked:", n)
+# The comparison as each client reads it: the paired differences worked by
+# hand (varianta A against výchozí over Netín, Sázava and Radostín).
+for client, book in books["srovnani"].items():
+    assert list(book) == ["Výsledky", "Souhrn", "Rozdíly", "Kontroly", "Metodika"], (client, list(book))
+    sheet = book["Souhrn"]
+    rows = {}
+    for (r, c), v in sheet.items():
+        rows.setdefault(r, {})[c] = v[1]
+    header = [rows[0][c] for c in sorted(rows[0])]
+    assert header == ["scenar", "ukazatel", "hodnota", "radku", "paru", "scenar_v_parech",
+                      "srovnavaci_v_parech", "rozdil", "poznamka"], (client, header)
+    def line(scenario, what):
+        found = [r for r in rows.values() if r.get(0) == scenario and r.get(1) == what]
+        assert len(found) == 1, (client, scenario, what, found)
+        return found[0]
+    a = line("varianta A", "Odpad celkem [t]")
+    assert (a[2], a[3], a[4], a[5], a[6], a[7]) == (2491.687, 3, 3, 2491.687, 2652.827, -161.14), (client, a)
+    assert line("varianta A", "Odpad na obyvatele [kg/obyv./rok]")[7] == -0.953148947407168, client
+    assert line("varianta A", "BRKO [t]")[7] == -11.789, client
+    assert line("varianta A", "Párů se srovnávacím scénářem")[8] == "Párů s „výchozí“: 3", client
+    notes = [r[8] for r in rows.values() if r.get(0) == "varianta B" and r.get(1) == "Poznámka"]
+    assert notes == ["3 obce jen ve výchozím: Sázava, Rudolec, Radostín"], (client, notes)
+    # BRO of B is Osová's, of the default Netín's: no pair holds it.
+    assert 7 not in line("varianta B", "BRO [t]"), client
+    diffs = {(r[1][1], r[2][1]): r[3][1] for r in
+             [{c: book["Rozdíly"][(rr, c)] for c in range(4) if (rr, c) in book["Rozdíly"]}
+              for rr in sorted({k[0] for k in book["Rozdíly"]}) if rr > 0]}
+    assert diffs == {("Netín", "varianta A"): 3.46, ("Sázava", "varianta A"): 0.0,
+                     ("Radostín", "varianta A"): -164.6, ("Osová", "varianta B"): 0.0,
+                     ("Netín", "varianta B"): 0.0}, (client, diffs)
+    print(client, "comparison: the paired differences read back")
 # The two clients see every sheet alike, the sheets no CSV holds too.
 for name, by_client in books.items():
     if len(by_client) == 2:

@@ -85,6 +85,51 @@ cmp from_lo_xlsx.csv from_lo_csv.csv
 cmp from_lo_xlsx.csv from_ours.csv
 echo "LibreOffice round trips passed"
 
+# The comparison as LibreOffice reads it: the Souhrn sheet (the second) and
+# the Rozdíly sheet (the third) to CSV, holding the paired differences
+# worked by hand for the region (varianta A against výchozí over Netín,
+# Sázava and Radostín; Osová of varianta B matched by its name).
+cp "$here/fixtures/srovnani.csv" srovnani.csv
+set +e
+"$davka" srovnani.csv -o srovnani.xlsx >/dev/null
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || { echo "expected exit code 1 (Rudolec's row), got $rc"; exit 1; }
+mkdir -p souhrn rozdily
+lo --convert-to "$csv_out,,0,false,true,false,false,false,2" --outdir souhrn srovnani.xlsx
+lo --convert-to "$csv_out,,0,false,true,false,false,false,3" --outdir rozdily srovnani.xlsx
+python3 - souhrn/srovnani-Souhrn.csv rozdily/srovnani-Rozdíly.csv <<'PY'
+import csv, sys
+from decimal import Decimal
+
+def table(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f, delimiter=";"))
+
+souhrn = table(sys.argv[1])
+assert souhrn[0] == ["scenar", "ukazatel", "hodnota", "radku", "paru", "scenar_v_parech", "srovnavaci_v_parech",
+                     "rozdil", "poznamka"], souhrn[0]
+def line(scenario, what):
+    found = [r for r in souhrn if r[0] == scenario and r[1] == what]
+    assert len(found) == 1, (scenario, what, found)
+    return found[0]
+def num(text):
+    return Decimal(text.replace(",", "."))
+a = line("varianta A", "Odpad celkem [t]")
+assert [num(x) for x in a[2:8]] == [Decimal("2491.687"), 3, 3, Decimal("2491.687"), Decimal("2652.827"),
+                                   Decimal("-161.14")], a
+assert num(line("varianta A", "Odpad na obyvatele [kg/obyv./rok]")[7]) == Decimal("-0.953148947407168")
+assert line("varianta A", "Řádků v součtu")[8] == "Řádků v součtu: 3 z 4"
+assert line("varianta B", "BRO [t]")[7] == ""
+rozdily = table(sys.argv[2])
+assert rozdily[0][:4] == ["kod_obce", "obec", "scenar", "Odpad celkem [t]"], rozdily[0]
+got = [(r[1], r[2], num(r[3])) for r in rozdily[1:]]
+assert got == [("Netín", "varianta A", Decimal("3.46")), ("Sázava", "varianta A", 0),
+               ("Radostín", "varianta A", Decimal("-164.6")), ("Osová", "varianta B", 0),
+               ("Netín", "varianta B", 0)], got
+print("LibreOffice reads the paired differences")
+PY
+
 # Workbooks as LibreOffice and openpyxl write them, and the same indented,
 # read as a planner expects: a formula by its value where LibreOffice cached
 # it, refused by its cell where openpyxl (which computes nothing) left none;

@@ -47,9 +47,11 @@ def main(path):
                 "kod_obce": code, "obec": name, "scenar": scenario,
                 "obyvatel": str(people), "obyvatel_c": str(pc), "obyvatel_p": str(people - pc),
                 "zahrady_ha": comma(people * rnd.uniform(0.004, 0.02), 2),
-                "zahrady_t_ha": comma(rnd.uniform(5, 14), 1),
+                # Yields within the ranges the BRO window recommends, so
+                # that only the planted faults are the table's problems.
+                "zahrady_t_ha": comma(rnd.uniform(8, 15), 1),
                 "parky_ha": comma(people * rnd.uniform(0.0005, 0.003), 2),
-                "parky_t_ha": comma(rnd.uniform(8, 15), 1),
+                "parky_t_ha": comma(rnd.uniform(12, 15), 1),
                 "verejna_zelen_t": comma(rnd.uniform(0, 40), 1),
                 "kontejner_m3": rnd.choice(["14", "18"]),
                 "kontejner_svozu": "12" if scenario == "" else "24",

@@ -4,6 +4,9 @@
 // totals per scenario.
 #include "batch/engine/engine.h"
 #include "batch/engine/inputerror.h"
+#include "batch/engine/run.h"
+#include "batch/engine/summary.h"
+#include "batch/io/tables.h"
 #include "brko/brko_model.h"
 #include "common/fpuguard.h"
 #include "modelsupport.h"
@@ -51,11 +54,38 @@ Expected errorsOf(const RowResult &r)
 
 const QString zero = u"Počet obyvatel nesmí být 0"_s;
 const QString sum = u"Součet C a P musí dát počet obyvatel"_s;
-const QString byZero = u"Floating point division by zero."_s;
+const QString byZero = u"Dělení nulou."_s;
 
 QString linkError(const QString &word, const QString &what)
 {
     return u"Slovo „"_s + word + u"“ odkazuje na výsledek "_s + what + u", který v tomto řádku nevznikl."_s;
+}
+
+// The small region: five municipalities in "výchozí", "varianta A" spelled
+// three ways (one of its rows fails and computes nothing, one municipality
+// has other inhabitants), and "varianta B" with two of the five, one of
+// them matched by name for want of a code.
+RunReport region(const QString &baseline = u"výchozí"_s)
+{
+    const QString path = QStringLiteral(KELVORA_BATCH_FIXTURES "/srovnani.csv");
+    const std::unique_ptr<TableSource> source = openTable(path);
+    return runBatch(*source, path, {}, {}, {}, baseline);
+}
+
+QString figureOf(const ScenarioSummary &s, int figure) { return floatToStr(*s.figures[figure].value, u','); }
+QString differenceOf(const ScenarioSummary &s, int figure)
+{
+    const auto &d = s.figures[std::size_t(figure)].difference;
+    return d ? floatToStr(*d, u',') : u"-"_s;
+}
+
+QStringList messagesOf(const RunReport &r, Problem::Kind kind)
+{
+    QStringList m;
+    for (const Problem &p : r.problems)
+        if (p.kind == kind)
+            m << QString::number(p.row) + u' ' + p.column + u": "_s + p.message;
+    return m;
 }
 
 } // namespace
@@ -104,19 +134,25 @@ private slots:
             << QStringList{} << Expected{{u"obyvatel"_s, sum}};
         QTest::newRow("BRKO letters in c")
             << comma << Cells{{obyvatel, u"1000"_s}, {obyvatel_c, u"abc"_s}, {obyvatel_p, u"400"_s}}
-            << QStringList{} << Expected{{u"obyvatel_c"_s, u"'abc' is not a valid integer value."_s}};
+            << QStringList{} << Expected{{u"obyvatel_c"_s, u"„abc“ není platné celé číslo."_s}};
         QTest::newRow("BRKO trailing space in p")
             << comma << Cells{{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400 "_s}}
-            << QStringList{} << Expected{{u"obyvatel_p"_s, u"'400 ' is not a valid integer value."_s}};
+            << QStringList{} << Expected{{u"obyvatel_p"_s, u"„400 “ není platné celé číslo: na konci je mezera."_s}};
         QTest::newRow("BRKO decimal population")
             << comma << Cells{{obyvatel, u"12,5"_s}} << QStringList{}
-            << Expected{{u"obyvatel"_s, u"'12,5' is not a valid integer value."_s}};
+            << Expected{{u"obyvatel"_s, u"„12,5“ není platné celé číslo: zde patří celé číslo bez desetinné části."_s}};
+        QTest::newRow("BRKO digits in groups")
+            << comma << Cells{{obyvatel, u"1 250"_s}} << QStringList{}
+            << Expected{{u"obyvatel"_s, u"„1 250“ není platné celé číslo: číslice se nepíší s mezerami."_s}};
+        QTest::newRow("BRO digits in groups")
+            << comma << Cells{{drevni_hmota_t, u"12 345,5"_s}} << QStringList{}
+            << Expected{{u"drevni_hmota_t"_s, u"„12 345,5“ není platné číslo: číslice se nepíší s mezerami."_s}};
         QTest::newRow("BRKO population out of range")
             << comma << Cells{{obyvatel, u"2147483648"_s}} << QStringList{}
-            << Expected{{u"obyvatel"_s, u"'2147483648' is not a valid integer value."_s}};
+            << Expected{{u"obyvatel"_s, u"„2147483648“ není platné celé číslo: celé číslo musí ležet mezi -2147483648 a 2147483647."_s}};
         QTest::newRow("BRKO hex population taken, then refused as a decimal")
             << comma << Cells{{obyvatel, u"$10"_s}, {obyvatel_c, u"10"_s}, {obyvatel_p, u"6"_s}} << QStringList{}
-            << Expected{{u"obyvatel"_s, u"'$10' is not a valid floating point value."_s}};
+            << Expected{{u"obyvatel"_s, u"„$10“ není platné číslo."_s}};
         QTest::newRow("BRKO under the decimal point")
             << point << Cells{{obyvatel, u"12345"_s}, {obyvatel_c, u"10000"_s}, {obyvatel_p, u"2345"_s}}
             << QStringList{u"Množství BRKO je 270.017tun, což je 540m3."_s} << Expected{};
@@ -138,7 +174,7 @@ private slots:
                                             << Expected{};
         QTest::newRow("BRO a comma under the decimal point")
             << point << commas << QStringList{}
-            << Expected{{u"zahrady_ha"_s, u"'1,5' is not a valid floating point value."_s}};
+            << Expected{{u"zahrady_ha"_s, u"„1,5“ není platné číslo: desetinným oddělovačem je v této tabulce „.“."_s}};
         QTest::newRow("BRO printed from the stored double")
             << comma << Cells{{zahrady_ha, u"18,75897"_s}, {zahrady_t_ha, u"13,41742355"_s}}
             << QStringList{u"Množství BRO je: 251,697045851743 tun."_s} << Expected{};
@@ -159,13 +195,13 @@ private slots:
             << QStringList{u"Množství BRO je: 5,5 tun."_s} << Expected{};
         QTest::newRow("BRO decimal point under a decimal comma")
             << comma << Cells{{parky_ha, u"2"_s}, {parky_t_ha, u"12.5"_s}} << QStringList{}
-            << Expected{{u"parky_t_ha"_s, u"'12.5' is not a valid floating point value."_s}};
+            << Expected{{u"parky_t_ha"_s, u"„12.5“ není platné číslo: desetinným oddělovačem je v této tabulce „,“."_s}};
         QTest::newRow("BRO the first bad field in the window's order")
             << comma << Cells{{ostatni_plochy_ha, u"x"_s}, {ostatni_hmota_t, u"y"_s}} << QStringList{}
-            << Expected{{u"ostatni_hmota_t"_s, u"'y' is not a valid floating point value."_s}};
+            << Expected{{u"ostatni_hmota_t"_s, u"„y“ není platné číslo."_s}};
         QTest::newRow("BRO beyond the double range")
             << comma << Cells{{drevni_hmota_t, u"1E308"_s}, {verejna_zelen_t, u"1E308"_s}} << QStringList{}
-            << Expected{{u"drevni_hmota_t"_s, u"Floating point overflow."_s}};
+            << Expected{{u"drevni_hmota_t"_s, u"Výsledek je příliš velký (přetečení rozsahu čísel)."_s}};
 
         // Containers and bins
         const QString containers = u"Počet kontejnerů za dané období bude: "_s;
@@ -202,13 +238,13 @@ private slots:
                                            << Expected{{u"nadoba_l"_s, byZero}};
         QTest::newRow("containers, 0 t with zero pickups")
             << comma << Cells{{kontejner_svozu, u"0"_s}, {kontejner_t, u"0"_s}} << QStringList{}
-            << Expected{{u"kontejner_svozu"_s, u"Invalid floating point operation."_s}};
+            << Expected{{u"kontejner_svozu"_s, u"Neplatná početní operace (například nula dělená nulou)."_s}};
         QTest::newRow("containers, own pickups not a number")
             << comma << Cells{{kontejner_svozu, u"12.5"_s}, {kontejner_t, u"100"_s}} << QStringList{}
-            << Expected{{u"kontejner_svozu"_s, u"'12.5' is not a valid floating point value."_s}};
+            << Expected{{u"kontejner_svozu"_s, u"„12.5“ není platné číslo: desetinným oddělovačem je v této tabulce „,“."_s}};
         QTest::newRow("bins, amount not a number, containers still counted")
             << comma << Cells{{kontejner_t, u"100"_s}, {nadoba_t, u"10 t"_s}} << QStringList{containers + u"2"_s}
-            << Expected{{u"nadoba_t"_s, u"'10 t' is not a valid floating point value."_s}};
+            << Expected{{u"nadoba_t"_s, u"„10 t“ není platné číslo."_s}};
 
         // Costs
         const QString vessels = u"Ekonomická rozvaha nákladů na sběrné nádoby je: "_s;
@@ -231,11 +267,11 @@ private slots:
             << QStringList{vessels + u"-5006."_s, transport + u"2500."_s} << Expected{};
         QTest::newRow("a decimal comma price")
             << comma << Cells{{nadoby_ks, u"10"_s}, {cena_nadoby_kc, u"12,5"_s}} << QStringList{}
-            << Expected{{u"cena_nadoby_kc"_s, u"'12,5' is not a valid integer value."_s}};
+            << Expected{{u"cena_nadoby_kc"_s, u"„12,5“ není platné celé číslo: zde patří celé číslo bez desetinné části."_s}};
         QTest::newRow("transport beyond 32 bits, vessels still priced")
             << comma << Cells{{km, u"2147483648"_s}, {nadoby_ks, u"1"_s}, {cena_nadoby_kc, u"1"_s}}
             << QStringList{vessels + u"1."_s}
-            << Expected{{u"km"_s, u"'2147483648' is not a valid integer value."_s}};
+            << Expected{{u"km"_s, u"„2147483648“ není platné celé číslo: celé číslo musí ležet mezi -2147483648 a 2147483647."_s}};
 
         // Links
         const Cells brko{{obyvatel, u"1000"_s}, {obyvatel_c, u"600"_s}, {obyvatel_p, u"400"_s}};
@@ -265,13 +301,13 @@ private slots:
                                                 << Expected{{u"kontejner_t"_s, linkError(u"BRKO"_s, u"BRKO"_s)}};
         QTest::newRow("BRO link after a failed BRO")
             << comma << Cells{{zahrady_ha, u"x"_s}, {nadoba_t, u"BRO"_s}} << QStringList{}
-            << Expected{{u"zahrady_ha"_s, u"'x' is not a valid floating point value."_s},
+            << Expected{{u"zahrady_ha"_s, u"„x“ není platné číslo."_s},
                         {u"nadoba_t"_s, linkError(u"BRO"_s, u"BRO"_s)}};
         QTest::newRow("count link without bins")
             << comma << Cells{{nadoby_ks, u"vypocet"_s}, {cena_nadoby_kc, u"500"_s}} << QStringList{}
             << Expected{{u"nadoby_ks"_s, linkError(u"vypocet"_s, u"počtu nádob"_s)}};
         QTest::newRow("a link word where no link is") << comma << Cells{{obyvatel, u"BRKO"_s}} << QStringList{}
-                                                      << Expected{{u"obyvatel"_s, u"'BRKO' is not a valid integer value."_s}};
+                                                      << Expected{{u"obyvatel"_s, u"„BRKO“ není platné celé číslo."_s}};
 
         // A failed module leaves the others running.
         QTest::newRow("BRKO fails, BRO and transport still run")
@@ -385,6 +421,250 @@ private slots:
         QCOMPARE(wrong, (std::array<int, 2>{0, 0}));
         // And the windows' own values were never touched.
         QCOMPARE(kel::brko::moduleValues.brkoResultLine, kel::brko::initialResultLine);
+    }
+
+    // Every figure column of the report is read down: its unit's decimals,
+    // groups of three with a no-break space, "−" before a negative value.
+    void groupedFigures_data()
+    {
+        QTest::addColumn<kel::Extended>("value");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("signedDifference");
+        QTest::addColumn<QString>("text");
+        const auto nb = [](const char *t) { return QString::fromUtf8(t).replace(u' ', QChar(0x00A0)); };
+        QTest::newRow("crowns") << kel::Extended(27210550) << int(Unit::Crowns) << false << nb("27 210 550");
+        QTest::newRow("tonnes to two places") << 12252.4488L << int(Unit::Tonnes) << false << nb("12 252,45");
+        QTest::newRow("a negative total") << kel::Extended(-10364) << int(Unit::Tonnes) << false << nb("−10 364,00");
+        QTest::newRow("a difference up") << 96.2688L << int(Unit::Tonnes) << true << nb("+96,27");
+        QTest::newRow("no difference") << kel::Extended(0) << int(Unit::Tonnes) << true << nb("0,00");
+        QTest::newRow("half away from zero") << 0.005L << int(Unit::Tonnes) << false << nb("0,01");
+        QTest::newRow("a carry into a new group") << 999.995L << int(Unit::Tonnes) << false << nb("1 000,00");
+        QTest::newRow("a small negative is no minus") << -0.004L << int(Unit::Tonnes) << true << nb("0,00");
+        QTest::newRow("the plain limit") << 1E15L << int(Unit::Crowns) << false << nb("1 000 000 000 000 000");
+        QTest::newRow("below the plain range") << 5E-5L << int(Unit::Tonnes) << false << nb("0,00");
+        QTest::newRow("a rate") << 150.2999L << int(Unit::KgPerInhabitant) << false << nb("150,30");
+        QTest::newRow("whole cubic metres") << kel::Extended(1234) << int(Unit::CubicMetres) << false << nb("1 234");
+        QTest::newRow("a count below a thousand") << kel::Extended(-5) << int(Unit::Pieces) << true << nb("−5");
+    }
+    void groupedFigures()
+    {
+        QFETCH(kel::Extended, value);
+        QFETCH(int, unit);
+        QFETCH(bool, signedDifference);
+        QFETCH(QString, text);
+        QCOMPARE(groupedFigure(value, Unit(unit), signedDifference), text);
+    }
+
+    void oneVocabulary()
+    {
+        // The windows' words: the log line's BRKO is the biodegradable part.
+        QCOMPARE(figureTitle(brkoCelkemT), u"Odpad celkem [t]"_s);
+        QCOMPARE(figureTitle(brkoKgNaObyvatele), u"Odpad na obyvatele [kg/obyv./rok]"_s);
+        QCOMPARE(figureTitle(brkoBioT), u"BRKO [t]"_s);
+        QCOMPARE(figureTitle(brkoVyteznostT), u"BRKO po výtěžnosti [t]"_s);
+        QCOMPARE(figureTitle(broCelkemT), u"BRO [t]"_s);
+        QCOMPARE(figureTitle(nakladyDopravaKc), u"Náklady na dopravu [Kč]"_s);
+        QCOMPARE(columnTitle(zahrady_t_ha), u"Výtěžnost zahrad [t/ha/rok]"_s);
+        for (int c = 0; c < columnCount; ++c)
+            QVERIFY2(!columnTitle(c).contains(u"ýnosnost"_s), qPrintable(columnTitle(c)));
+    }
+
+    void regionAgainstTheDefault()
+    {
+        const RunReport r = region();
+        const Summary &s = r.summary;
+        QVERIFY(s.baselineFound);
+        QCOMPARE(s.baseline, u"výchozí"_s);
+        QCOMPARE(s.scenarios.size(), std::size_t(3));
+        const ScenarioSummary &base = s.scenarios[0], &a = s.scenarios[1], &b = s.scenarios[2];
+        // The first spelling names the scenario; the others join it.
+        QCOMPARE(a.scenario, u"varianta A"_s);
+        QCOMPARE(b.scenario, u"varianta B"_s);
+        QVERIFY(base.isBaseline);
+
+        // 143,84 + 1685,987 + 0,13 + 823 + 143,84 over five rows; the rate
+        // is 2796,797 t × 1000 / 19 346 inhabitants, not a sum of rates.
+        QCOMPARE(figureOf(base, brkoCelkemT), u"2796,797"_s);
+        QCOMPARE(base.figures[brkoCelkemT].count, 5);
+        QCOMPARE(figureOf(base, brkoKgNaObyvatele), u"144,567197353458"_s);
+        QCOMPARE(base.figures[brkoKgNaObyvatele].valueText, u"144,57"_s);
+        QCOMPARE(base.figures[brkoKgNaObyvatele].count, 5);
+        QCOMPARE(figureOf(base, broCelkemT), u"20"_s);
+        QCOMPARE(base.figures[broCelkemT].count, 1);
+        QCOMPARE(base.rowsText, u"Řádků v součtu: 5 z 5"_s);
+
+        // Variant A: Rudolec's row fails and computes nothing, so it is no
+        // row of the sum, and no pair.
+        QCOMPARE(a.rowsSummed, 3);
+        QCOMPARE(a.tableRows, 4);
+        QCOMPARE(a.rowsText, u"Řádků v součtu: 3 z 4"_s);
+        QCOMPARE(a.idleRows, QList<qint64>{9});
+        QCOMPARE(a.pairs, 3);
+        QCOMPARE(a.pairsText, u"Párů s „výchozí“: 3"_s);
+        QCOMPARE(a.onlyInBaseline, (QStringList{u"Rudolec"_s, u"Osová"_s}));
+        QVERIFY(a.onlyHere.isEmpty());
+        QCOMPARE(a.notes.first(), u"2 obce jen ve výchozím: Rudolec, Osová"_s);
+        // 147,3 + 1685,987 + 658,4 against 143,84 + 1685,987 + 823 of the
+        // same three municipalities.
+        QCOMPARE(figureOf(a, brkoCelkemT), u"2491,687"_s);
+        QCOMPARE(floatToStr(*a.figures[brkoCelkemT].pairedBaseline, u','), u"2652,827"_s);
+        QCOMPARE(differenceOf(a, brkoCelkemT), u"-161,14"_s);
+        QCOMPARE(a.figures[brkoCelkemT].differenceText, u"−161,14"_s);
+        QCOMPARE(a.figures[brkoCelkemT].pairs, 3);
+        // 17,469 + 270,017 + 41,479 against 18,889 + 270,017 + 51,848.
+        QCOMPARE(differenceOf(a, brkoBioT), u"-11,789"_s);
+        // 2491,687 × 1000 / 17 345 minus 2652,827 × 1000 / 18 345.
+        QCOMPARE(figureOf(a, brkoKgNaObyvatele), u"143,654482559816"_s);
+        QCOMPARE(differenceOf(a, brkoKgNaObyvatele), u"-0,953148947407168"_s);
+        QCOMPARE(a.figures[brkoKgNaObyvatele].differenceText, u"−0,95"_s);
+        // Netín alone has gardens and transport on both sides.
+        QCOMPARE(differenceOf(a, broCelkemT), u"0"_s);
+        QCOMPARE(a.figures[broCelkemT].pairs, 1);
+        QCOMPARE(differenceOf(a, nakladyDopravaKc), u"-500"_s);
+
+        // Variant B: Osová pairs by its name, Netín by its code; BRO is
+        // Osová's in B and Netín's in the default, so no pair holds it.
+        QCOMPARE(b.pairs, 2);
+        QCOMPARE(b.notes.first(), u"3 obce jen ve výchozím: Sázava, Rudolec, Radostín"_s);
+        QCOMPARE(differenceOf(b, brkoCelkemT), u"0"_s);
+        QCOMPARE(differenceOf(b, broCelkemT), u"-"_s);
+        QCOMPARE(b.figures[broCelkemT].pairs, 0);
+        QCOMPARE(figureOf(b, broCelkemT), u"20"_s);
+
+        // One difference row per pair, in the scenario's row order.
+        QStringList rows;
+        for (const DifferenceRow &d : s.differences)
+            rows << d.scenario + u'/' + d.name + u'/'
+                        + (d.differences[brkoCelkemT] ? floatToStr(*d.differences[brkoCelkemT], u',') : u"-"_s);
+        QCOMPARE(rows, (QStringList{u"varianta A/Netín/3,46"_s, u"varianta A/Sázava/0"_s, u"varianta A/Radostín/-164,6"_s,
+                                    u"varianta B/Osová/0"_s, u"varianta B/Netín/0"_s}));
+
+        // The notes go to the checks as well, naming their scenario.
+        QStringList checks;
+        for (const Problem &p : s.checks)
+            checks << p.message;
+        QVERIFY2(checks.contains(u"Scénář „varianta A“: 2 obce jen ve výchozím: Rudolec, Osová."_s), qPrintable(checks.join(u'\n')));
+        QVERIFY(checks.contains(u"Scénář „varianta A“: Řádky bez jediného výsledku, mimo součty: 9."_s));
+        QVERIFY(checks.contains(u"Scénář „varianta B“: 3 obce jen ve výchozím: Sázava, Rudolec, Radostín."_s));
+    }
+
+    void regionAgainstAChosenBaseline()
+    {
+        // Named as the planner types it: case and spaces aside.
+        const RunReport r = region(u" Varianta a"_s);
+        const Summary &s = r.summary;
+        QCOMPARE(s.baseline, u"varianta A"_s);
+        const ScenarioSummary &base = s.scenarios[0], &a = s.scenarios[1], &b = s.scenarios[2];
+        QVERIFY(a.isBaseline);
+        QVERIFY(!base.isBaseline);
+        QCOMPARE(base.pairs, 3);
+        QCOMPARE(base.pairsText, u"Párů s „varianta A“: 3"_s);
+        QCOMPARE(base.notes, (QStringList{u"2 obce jen ve výchozím: Rudolec, Osová"_s}));
+        QCOMPARE(differenceOf(base, brkoCelkemT), u"161,14"_s);
+        QCOMPARE(base.figures[brkoCelkemT].differenceText, u"+161,14"_s);
+        // Variant B meets variant A in Netín alone.
+        QCOMPARE(b.pairs, 1);
+        QCOMPARE(b.notes, (QStringList{u"2 obce jen ve scénáři „varianta A“: Sázava, Radostín"_s,
+                                       u"1 obec jen ve scénáři „varianta B“: Osová"_s}));
+        // 143,84 against 147,3; 2500 Kč of transport against nothing in B.
+        QCOMPARE(differenceOf(b, brkoCelkemT), u"-3,46"_s);
+        QCOMPARE(differenceOf(b, nakladyDopravaKc), u"-"_s);
+    }
+
+    void aMissingBaselineWritesNothing()
+    {
+        QVERIFY_THROWS_EXCEPTION(InputError, region(u"varianta C"_s));
+    }
+
+    void scenarioSpellingsAndPlausibility()
+    {
+        const RunReport r = region();
+        const QStringList warnings = messagesOf(r, Problem::Warning);
+        const auto has = [&](const QString &m) {
+            if (!warnings.contains(m))
+                qWarning().noquote() << warnings.join(u'\n');
+            return warnings.contains(m);
+        };
+        QVERIFY(has(u"8 scenar: Scénář „Varianta A“ se liší od scénáře „varianta A“ jen velikostí písmen nebo "
+                    "mezerami; počítá se jako „varianta A“."_s));
+        QVERIFY(has(u"9 scenar: Scénář „varianta  a“ se liší od scénáře „varianta A“ jen velikostí písmen nebo "
+                    "mezerami; počítá se jako „varianta A“."_s));
+        QVERIFY(has(u"10 obyvatel: Obec má ve scénáři „varianta A“ 4000 obyvatel, ve scénáři „výchozí“ 5000; "
+                    "scénáře se liší i počtem obyvatel."_s));
+        QVERIFY(has(u"11 zahrady_t_ha: Výtěžnost 20 t/ha/rok je mimo doporučený rozsah 8 - 15 t/ha/rok."_s));
+        // The yield warned of still counts: 1 ha at 20 t/ha.
+        QCOMPARE(figureOf(r.summary.scenarios[2], broCelkemT), u"20"_s);
+        // Netín's own yield of 10 lies in the range: no word of it.
+        for (const QString &w : warnings)
+            QVERIFY2(!w.startsWith(u"2 "_s) && !w.startsWith(u"7 "_s), qPrintable(w));
+        // The failed row's error, in Czech.
+        QCOMPARE(messagesOf(r, Problem::Error), QStringList{u"9 obyvatel: Počet obyvatel nesmí být 0"_s});
+    }
+
+    void plausibilityWarnings_data()
+    {
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<Expected>("warnings");
+        QTest::newRow("a negative area")
+            << Cells{{parky_ha, u"-2"_s}, {parky_t_ha, u"12"_s}}
+            << Expected{{u"parky_ha"_s, u"Záporná hodnota ve sloupci „Parky [ha]“; počítá se s ní, jak je zadána."_s}};
+        QTest::newRow("a negative mass")
+            << Cells{{ostatni_hmota_t, u"-0,5"_s}}
+            << Expected{{u"ostatni_hmota_t"_s,
+                         u"Záporná hodnota ve sloupci „Ostatní hmota [t]“; počítá se s ní, jak je zadána."_s}};
+        QTest::newRow("a negative group")
+            << Cells{{obyvatel, u"100"_s}, {obyvatel_c, u"-20"_s}, {obyvatel_p, u"120"_s}}
+            << Expected{{u"obyvatel_c"_s,
+                         u"Záporná hodnota ve sloupci „Obyvatel skupiny C [osob]“; počítá se s ní, jak je zadána."_s}};
+        QTest::newRow("a negative count and price")
+            << Cells{{nadoby_ks, u"-10"_s}, {cena_nadoby_kc, u"500"_s}, {kontejnery_ks, u"2"_s},
+                     {cena_kontejneru_kc, u"-3"_s}}
+            << Expected{{u"nadoby_ks"_s, u"Záporná hodnota ve sloupci „Sběrné nádoby [ks]“; počítá se s ní, jak je zadána."_s},
+                        {u"cena_kontejneru_kc"_s,
+                         u"Záporná hodnota ve sloupci „Cena kontejneru [Kč]“; počítá se s ní, jak je zadána."_s}};
+        QTest::newRow("a negative distance")
+            << Cells{{km, u"-100"_s}, {cena_km_kc, u"25"_s}}
+            << Expected{{u"km"_s, u"Záporná hodnota ve sloupci „Vzdálenost [km]“; počítá se s ní, jak je zadána."_s}};
+        QTest::newRow("an area without a yield")
+            << Cells{{louky_ha, u"3"_s}}
+            << Expected{{u"louky_t_ha"_s, u"Plocha „Louky [ha]“ je zadána, ale výtěžnost je prázdná nebo nulová; "
+                                          "plocha nedá nic."_s}};
+        QTest::newRow("an area at a zero yield")
+            << Cells{{hriste_ha, u"3"_s}, {hriste_t_ha, u"0"_s}}
+            << Expected{{u"hriste_t_ha"_s, u"Plocha „Hřiště [ha]“ je zadána, ale výtěžnost je prázdná nebo nulová; "
+                                           "plocha nedá nic."_s},
+                        {u"hriste_t_ha"_s, u"Výtěžnost 0 t/ha/rok je mimo doporučený rozsah 15 - 30 t/ha/rok."_s}};
+        QTest::newRow("a yield without an area")
+            << Cells{{pastviny_t_ha, u"5"_s}}
+            << Expected{{u"pastviny_t_ha"_s, u"Výtěžnost je zadána, ale plocha „Pastviny [ha]“ je prázdná nebo nulová."_s}};
+        QTest::newRow("a yield below the range")
+            << Cells{{zahrady_ha, u"0,0001"_s}, {zahrady_t_ha, u"0,5"_s}}
+            << Expected{{u"zahrady_t_ha"_s, u"Výtěžnost 0,5 t/ha/rok je mimo doporučený rozsah 8 - 15 t/ha/rok."_s}};
+        QTest::newRow("yields at the range's ends")
+            << Cells{{parky_ha, u"1"_s}, {parky_t_ha, u"12"_s}, {hriste_ha, u"1"_s}, {hriste_t_ha, u"30"_s},
+                     {pastviny_ha, u"1"_s}, {pastviny_t_ha, u"0,0"_s}}
+            << Expected{{u"pastviny_t_ha"_s, u"Plocha „Pastviny [ha]“ je zadána, ale výtěžnost je prázdná nebo nulová; "
+                                             "plocha nedá nic."_s}};
+        QTest::newRow("links and texts are no numbers")
+            << Cells{{kontejner_t, u"BRO"_s}, {km, u"x"_s}} << Expected{};
+    }
+    void plausibilityWarnings()
+    {
+        QFETCH(Cells, cells);
+        QFETCH(Expected, warnings);
+        const InputRow row = rowOf(cells);
+        RowResult result = computeRow(row, u',');
+        const RowResult before = result;
+        plausibility(row, result, u',');
+        Expected got;
+        for (qsizetype i = before.problems.size(); i < result.problems.size(); ++i) {
+            QCOMPARE(result.problems[i].kind, Problem::Warning);
+            QCOMPARE(result.problems[i].row, 2);
+            got.append({result.problems[i].column, result.problems[i].message});
+        }
+        QCOMPARE(got, warnings);
+        // A warning never changes a figure.
+        QCOMPARE(result.figures, before.figures);
     }
 
     void headerRules()
@@ -505,11 +785,11 @@ private slots:
             QTest::addRow("%s, BRO 1E-310 t", w.name)
                 << w.word << subnormal << QStringList{u"Množství BRO je: 9,99999999999997E-311 tun."_s} << Expected{};
             QTest::addRow("%s, BRO overflow beside 1E-4940", w.name)
-                << w.word << overflow << QStringList{} << Expected{{u"zahrady_ha"_s, u"Floating point overflow."_s}};
+                << w.word << overflow << QStringList{} << Expected{{u"zahrady_ha"_s, u"Výsledek je příliš velký (přetečení rozsahu čísel)."_s}};
             QTest::addRow("%s, BRKO 1000/600/400", w.name)
                 << w.word << brko << QStringList{u"Množství BRKO je 18,889tun, což je 37m3."_s} << Expected{};
             QTest::addRow("%s, bins at 1E-4940 pickups", w.name)
-                << w.word << bins << QStringList{} << Expected{{u"nadoba_t"_s, u"Floating point overflow."_s}};
+                << w.word << bins << QStringList{} << Expected{{u"nadoba_t"_s, u"Výsledek je příliš velký (přetečení rozsahu čísel)."_s}};
         }
     }
     void rowsUnderUnmaskedDenormalAndPrecision()

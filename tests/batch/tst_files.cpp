@@ -377,16 +377,21 @@ private slots:
         // The default scenario's BRO total: the first and the repeated row
         // are one municipality, so only the first counts.
         QVERIFY(summary.contains(u"<v>251.697045851743</v>"_s));
-        // 5E-5 - 251,697045851743 in the extended type, printed.
-        QVERIFY2(summary.contains(u"<v>-251.696995851743</v>"_s), qPrintable(summary));
-        const QString checks = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet3.xml"_s));
-        QVERIFY(checks.contains(u"&apos;x&apos; is not a valid integer value."_s)
-                || checks.contains(u"'x' is not a valid integer value."_s));
+        // Ves and Lhota are no pair: the scenarios share no municipality,
+        // so no difference is made of them (5E-5 - 251,697045851743 is
+        // none), and the summary says why.
+        QVERIFY2(!summary.contains(u"<v>-251.696995851743</v>"_s), qPrintable(summary));
+        QVERIFY(summary.contains(u"<t>1 obec jen ve výchozím: Ves</t>"_s));
+        QVERIFY(summary.contains(u"<t>1 obec jen ve scénáři „varianta A“: Lhota</t>"_s));
+        QVERIFY(summary.contains(u"<t>Párů s „výchozí“: 0</t>"_s));
+        const QString checks = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet4.xml"_s));
+        QVERIFY(checks.contains(u"„x“ není platné celé číslo."_s));
         QVERIFY(checks.contains(u"už v tabulce je"_s));
+        QVERIFY(checks.contains(u"Scénář „varianta A“: 1 obec jen ve výchozím: Ves."_s));
         const QString workbookXml = QString::fromUtf8(zip.readAll(u"xl/workbook.xml"_s));
-        for (const QString &name : {u"Výsledky"_s, u"Souhrn"_s, u"Kontroly"_s, u"Metodika"_s})
+        for (const QString &name : {u"Výsledky"_s, u"Souhrn"_s, u"Rozdíly"_s, u"Kontroly"_s, u"Metodika"_s})
             QVERIFY(workbookXml.contains(u"name=\""_s + name + u"\""_s));
-        const QString method = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet4.xml"_s));
+        const QString method = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet5.xml"_s));
         QVERIFY(method.contains(u"<v>0.189</v>"_s));
         QVERIFY(method.contains(u"<v>0.35</v>"_s));
         // The method window's words and units, a range's upper end under
@@ -398,6 +403,9 @@ private slots:
         QVERIFY(method.contains(u"<t>Zahrady</t></is></c><c r=\"C12\"><v>8</v></c><c r=\"D12\"><v>15</v></c>"
                                 "<c r=\"E12\" t=\"inlineStr\"><is><t>t/ha/rok</t>"_s));
         QVERIFY(!method.contains(u"výnosnost"_s, Qt::CaseInsensitive));
+        // Each summary figure's formula: a rate as a ratio of sums.
+        QVERIFY(method.contains(u"<t>Odpad na obyvatele [kg/obyv./rok] scénáře = Σ Odpad celkem [t] × 1000 / Σ obyvatel, "
+                                "obojí přes řádky, které spočetly výsledek BRKO; nikdy součet sazeb jednotlivých obcí.</t>"_s));
 
         // And the results sheet reads as a table again.
         XlsxSource back(out, Convention::DecimalComma);
@@ -406,8 +414,56 @@ private slots:
         QCOMPARE(rows[0], resultColumns());
         QCOMPARE(rows[1][resultColumns().indexOf(u"bro_t"_s)], u"251,697045851743"_s);
         QCOMPARE(rows[2][resultColumns().indexOf(u"stav"_s)], u"chyba"_s);
-        QCOMPARE(rows[2].back(), u"km: 'x' is not a valid integer value.\nkod_obce: Obec s kódem 500011 a scénářem "
-                                 "„výchozí“ už v tabulce je; řádek se do součtů nezapočítá."_s);
+        QCOMPARE(rows[2].back(), u"km: „x“ není platné celé číslo.\nkod_obce: Obec s kódem 500011 a scénářem "
+                                 "„výchozí“ už v tabulce je; řádek se do součtů nezapočítá.\nzahrady_t_ha: Výtěžnost 1 "
+                                 "t/ha/rok je mimo doporučený rozsah 8 - 15 t/ha/rok."_s);
+    }
+
+    // The region compared: the Souhrn holds each scenario's rows, pairs and
+    // notes, and per figure the value, its count, both sides over the
+    // pairs and the paired difference; Rozdíly one row per pair. The
+    // figures are those worked by hand in the engine's test of the region.
+    void comparisonSheets()
+    {
+        const QString in = QStringLiteral(KELVORA_BATCH_FIXTURES "/srovnani.csv");
+        const QString out = path(u"srovnani.xlsx"_s);
+        auto writer = xlsxResults(out);
+        auto source = openTable(in);
+        runBatch(*source, in, {writer.get()});
+        ZipReader zip(out);
+        const QString summary = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet2.xml"_s));
+        const auto text = [](const QString &ref, const QString &t) {
+            return u"<c r=\""_s + ref + u"\" t=\"inlineStr\"><is><t>"_s + t + u"</t></is></c>"_s;
+        };
+        const auto number = [](const QString &ref, const QString &v) {
+            return u"<c r=\""_s + ref + u"\"><v>"_s + v + u"</v></c>"_s;
+        };
+        QVERIFY(summary.contains(text(u"B2"_s, u"Srovnávací scénář"_s) + text(u"C2"_s, u"výchozí"_s)));
+        // "výchozí": its rows, then its ten figures; the rate a ratio.
+        QVERIFY(summary.contains(number(u"C3"_s, u"5"_s) + number(u"D3"_s, u"5"_s)));
+        QVERIFY(summary.contains(text(u"B5"_s, u"Odpad na obyvatele [kg/obyv./rok]"_s)
+                                 + number(u"C5"_s, u"144.567197353458"_s) + number(u"D5"_s, u"5"_s)));
+        // "varianta A": 3 of its 4 rows summed, 3 pairs, two notes.
+        QVERIFY(summary.contains(number(u"C14"_s, u"3"_s) + number(u"D14"_s, u"4"_s)));
+        QVERIFY(summary.contains(text(u"I15"_s, u"Párů s „výchozí“: 3"_s)));
+        QVERIFY(summary.contains(text(u"I16"_s, u"2 obce jen ve výchozím: Rudolec, Osová"_s)));
+        QVERIFY(summary.contains(text(u"I17"_s, u"Řádky bez jediného výsledku, mimo součty: 9"_s)));
+        QVERIFY2(summary.contains(text(u"B18"_s, u"Odpad celkem [t]"_s) + number(u"C18"_s, u"2491.687"_s)
+                                  + number(u"D18"_s, u"3"_s) + number(u"E18"_s, u"3"_s) + number(u"F18"_s, u"2491.687"_s)
+                                  + number(u"G18"_s, u"2652.827"_s) + number(u"H18"_s, u"-161.14"_s)),
+                 qPrintable(summary));
+        QVERIFY(summary.contains(number(u"H19"_s, u"-0.953148947407168"_s)));
+
+        const QString differences = QString::fromUtf8(zip.readAll(u"xl/worksheets/sheet3.xml"_s));
+        QVERIFY(differences.contains(text(u"A1"_s, u"kod_obce"_s) + text(u"B1"_s, u"obec"_s) + text(u"C1"_s, u"scenar"_s)
+                                     + text(u"D1"_s, u"Odpad celkem [t]"_s)));
+        QVERIFY(differences.contains(text(u"A2"_s, u"500001"_s) + text(u"B2"_s, u"Netín"_s)
+                                     + text(u"C2"_s, u"varianta A"_s) + number(u"D2"_s, u"3.46"_s)));
+        QVERIFY(differences.contains(text(u"B4"_s, u"Radostín"_s) + text(u"C4"_s, u"varianta A"_s)
+                                     + number(u"D4"_s, u"-164.6"_s)));
+        // Osová has no code: matched by its name.
+        QVERIFY(differences.contains(text(u"B5"_s, u"Osová"_s) + text(u"C5"_s, u"varianta B"_s) + number(u"D5"_s, u"0"_s)));
+        QVERIFY(!differences.contains(u"r=\"A7\""_s));
     }
 
     void templateComputes()
@@ -442,7 +498,7 @@ private slots:
         const int rows = 20000;
         for (int i = 0; i < rows; ++i)
             table += "Obec " + QByteArray::number(i) + " " + QByteArray(100, 'x') + ";" + QByteArray::number(i)
-                     + ";2\r\n";
+                     + ";10\r\n";
         const QString in = write(u"long.csv"_s, table);
         const QString out = path(u"long-out.csv"_s);
         write(u"long-out.csv"_s, "earlier");
@@ -453,7 +509,7 @@ private slots:
         QVERIFY(bytes.size() > 3 * (1 << 20));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBFkod_obce;"));
         QCOMPARE(bytes.count("\r\n"), rows + 1);
-        QVERIFY2(bytes.endsWith("x: Množství BRO je: 39998 tun.;v pořádku;\r\n"), bytes.right(80).constData());
+        QVERIFY2(bytes.endsWith("x: Množství BRO je: 199990 tun.;v pořádku;\r\n"), bytes.right(80).constData());
     }
 
     void resultsKeepTheTablesOrder()

@@ -1026,7 +1026,7 @@ private slots:
         RunReport report = runTable(quoted, &rows);
         QCOMPARE(report.rowsWithErrors, 1);
         QCOMPARE(messages(rows[0].result),
-                 QStringList{u"zahrady_ha: '58,8' is not a valid floating point value. "_s + hint});
+                 QStringList{u"zahrady_ha: „58,8“ není platné číslo: desetinným oddělovačem je v této tabulce „.“. "_s + hint});
         QCOMPARE(rows[1].result.problems.size(), 0);
         // With the option, it computes.
         rows.clear();
@@ -1041,7 +1041,7 @@ private slots:
         // A semicolon table has no such problem, nor such words.
         rows.clear();
         runTable(write(u"semicolon.csv"_s, "obec;zahrady_ha;zahrady_t_ha\nVes;58.8;8\n"), &rows);
-        QCOMPARE(messages(rows[0].result), QStringList{u"zahrady_ha: '58.8' is not a valid floating point value."_s});
+        QCOMPARE(messages(rows[0].result), QStringList{u"zahrady_ha: „58.8“ není platné číslo: desetinným oddělovačem je v této tabulce „,“."_s});
     }
 };
 

@@ -67,10 +67,30 @@ enum Figure : int {
 };
 inline constexpr int figureCount = nakladyDopravaKc + 1;
 
-// The figure's column id in the results, and its title with the unit as
-// the summary shows it.
+// The units the batch's figures come in, each printed with a fixed number
+// of decimals wherever digits are aligned in columns (the report).
+enum class Unit { Tonnes, KgPerInhabitant, CubicMetres, Pieces, Crowns };
+// The unit as the windows write it ("t", "kg/obyv./rok", "m3", "ks", "Kč").
+QString unitText(Unit unit);
+// Tonnes and rates to two places, volumes, counts and crowns whole.
+int unitDecimals(Unit unit);
+
+// The one vocabulary of the figures: the id of the figure's column in the
+// results, its name in the words of the windows' log lines and intermediate
+// results ("BRKO" is the biodegradable part the log line names so, "Odpad
+// celkem" all the municipal waste), its unit, and its title: the name with
+// the unit in brackets, as every table, sheet, chart and page heads it.
 const QString &figureId(int figure);
+const QString &figureName(int figure);
+Unit figureUnit(int figure);
 const QString &figureTitle(int figure);
+// Whether the figure is a rate: a scenario's value of it is a ratio of
+// totals, never a sum.
+inline bool figureIsRate(int figure) { return figure == 1; }
+
+// The words a planner reads for an input column: its meaning with the
+// unit, the yields under the BRO window's word "výtěžnost".
+const QString &columnTitle(int column);
 
 // The advisor's four texts, after the figures in the results.
 inline constexpr int adviceCount = 4;

@@ -18,7 +18,7 @@ namespace kel::batch {
 
 QString InputRow::scenario() const
 {
-    const QString &text = cell(scenar);
+    const QString text = cell(scenar).trimmed();
     return text.isEmpty() ? defaultScenario : text;
 }
 
@@ -36,6 +36,73 @@ bool RowResult::hasErrors() const
         if (p.kind == Problem::Error)
             return true;
     return false;
+}
+
+namespace {
+
+// "1 250", "12 345,5": digits in groups, as a Czech planner may write them.
+bool hasSpaceBetweenDigits(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if (t[i].isSpace() && t[i - 1].isDigit()) {
+            qsizetype j = i;
+            while (j < t.size() && t[j].isSpace())
+                ++j;
+            if (j < t.size() && t[j].isDigit())
+                return true;
+        }
+    return false;
+}
+
+// Only decimal digits after an optional sign: a whole number the type
+// cannot hold.
+bool isDigitsOnly(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype from = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (from >= t.size())
+        return false;
+    for (qsizetype i = from; i < t.size(); ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString batchMessage(const QString &failure, const QString &field, QChar separator)
+{
+    const QString quoted = QStringLiteral("„") + field + QStringLiteral("“");
+    if (failure == u'\'' + field + QStringLiteral("' is not a valid integer value")) {
+        QString why;
+        if (hasSpaceBetweenDigits(field))
+            why = QStringLiteral("číslice se nepíší s mezerami");
+        else if (field.endsWith(u' '))
+            why = QStringLiteral("na konci je mezera");
+        else if (field.contains(u',') || field.contains(u'.'))
+            why = QStringLiteral("zde patří celé číslo bez desetinné části");
+        else if (isDigitsOnly(field))
+            why = QStringLiteral("celé číslo musí ležet mezi -2147483648 a 2147483647");
+        return quoted + QStringLiteral(" není platné celé číslo") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+               + u'.';
+    }
+    if (failure == u'\'' + field + QStringLiteral("' is not a valid floating point value")) {
+        QString why;
+        const QChar other = separator == u',' ? u'.' : u',';
+        if (hasSpaceBetweenDigits(field))
+            why = QStringLiteral("číslice se nepíší s mezerami");
+        else if (field.contains(other))
+            why = QStringLiteral("desetinným oddělovačem je v této tabulce „") + separator + QStringLiteral("“");
+        return quoted + QStringLiteral(" není platné číslo") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + u'.';
+    }
+    if (failure == failure_text::divisionByZero)
+        return QStringLiteral("Dělení nulou.");
+    if (failure == failure_text::invalidOperation)
+        return QStringLiteral("Neplatná početní operace (například nula dělená nulou).");
+    if (failure == failure_text::overflow)
+        return QStringLiteral("Výsledek je příliš velký (přetečení rozsahu čísel).");
+    return errorBoxText(failure);
 }
 
 namespace {
@@ -113,7 +180,7 @@ private:
             out = conv(fieldText);
             return true;
         } catch (const Failure &f) {
-            error(column, errorBoxText(f.text()));
+            error(column, batchMessage(f.text(), fieldText, separator_));
             return false;
         }
     }
@@ -200,7 +267,7 @@ private:
         try {
             brko::Compute(v, groupC, groupP, population, separator_);
         } catch (const Failure &f) {
-            error(obyvatel, errorBoxText(f.text()));
+            error(obyvatel, batchMessage(f.text(), population, separator_));
             return;
         }
         setFigure(brkoCelkemT, v.brkoTotalTons);
@@ -258,7 +325,7 @@ private:
             for (std::size_t i = 1; i < v.size(); ++i)
                 if (std::fabs(v[i]) > std::fabs(v[largest]))
                     largest = i;
-            error(order[largest], errorBoxText(f.text()));
+            error(order[largest], batchMessage(f.text(), {}, separator_));
         }
     }
 
@@ -287,7 +354,7 @@ private:
             // when the caller left the denormal exception unmasked.
             const FpuGuard guard;
             const int column = pickups == 0 ? pickupsColumn : volume == 0 ? volumeColumn : tonnesColumn;
-            error(column, errorBoxText(f.text()));
+            error(column, batchMessage(f.text(), {}, separator_));
         }
     }
 
@@ -464,48 +531,116 @@ private:
     std::unique_ptr<std::vector<bool>> bits_;
 };
 
-Accounting::Accounting()
+Accounting::Accounting(QChar decimalSeparator) : separator_(decimalSeparator)
 {
     // The default scenario comes first in the totals, rows or none.
-    scenarioIndex_.insert(defaultScenario, 0);
+    scenarioIndex_.insert(scenarioKey(defaultScenario), 0);
     totals_.push_back({defaultScenario});
     codesSeen_.emplace_back();
+    ledger_.nameScenario(0, defaultScenario);
 }
 
 Accounting::~Accounting() = default;
 Accounting::Accounting(Accounting &&) noexcept = default;
 Accounting &Accounting::operator=(Accounting &&) noexcept = default;
 
+QString Accounting::scenarioKey(const QString &name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name)
+        if (!c.isSpace())
+            key += c;
+    return key.toCaseFolded();
+}
+
 void Accounting::add(const InputRow &row, RowResult &result)
 {
-    const QString scenario = row.scenario();
-    auto found = scenarioIndex_.constFind(scenario);
-    int index = 0;
-    if (found == scenarioIndex_.cend()) {
-        index = static_cast<int>(totals_.size());
-        scenarioIndex_.insert(scenario, index);
-        totals_.push_back({scenario});
-        codesSeen_.emplace_back();
-    } else {
-        index = *found;
+    const QString spelled = row.scenario();
+    // Most rows spell their scenario as an earlier row did: found as
+    // spelled, without folding it.
+    int index = spelledIndex_.value(spelled, -1);
+    if (index < 0) {
+        const QString key = scenarioKey(spelled);
+        index = scenarioIndex_.value(key, -1);
+        if (index < 0) {
+            index = static_cast<int>(totals_.size());
+            scenarioIndex_.insert(key, index);
+            totals_.push_back({spelled});
+            codesSeen_.emplace_back();
+            ledger_.nameScenario(index, spelled);
+        }
+        spelledIndex_.insert(spelled, index);
+    }
+    ScenarioTotals &totals = totals_[static_cast<std::size_t>(index)];
+    const QString &scenario = totals.scenario;
+    // Another spelling of a scenario already seen: said once per spelling.
+    if (spelled != scenario && !spellingsWarned_.contains(spelled)) {
+        spellingsWarned_.insert(spelled, scenario);
+        result.problems.append({Problem::Warning, row.number, columnId(scenar), row.cell(scenar),
+                                QStringLiteral("Scénář „") + spelled + QStringLiteral("“ se liší od scénáře „")
+                                    + scenario
+                                    + QStringLiteral("“ jen velikostí písmen nebo mezerami; počítá se jako „")
+                                    + scenario + QStringLiteral("“.")});
     }
 
     const QString &code = row.cell(kod_obce);
     if (checkCodeFormat(row, result) && codesSeen_[static_cast<std::size_t>(index)].insert(code.toUInt()))
         markRepeated(row, scenario, result);
+    plausibility(row, result, separator_);
 
     ++rows_;
+    ++totals.tableRows;
     if (result.hasErrors())
         ++rowsWithErrors_;
-    if (!result.duplicate)
-        addToTotals(totals_[static_cast<std::size_t>(index)], result);
+    if (result.duplicate)
+        return;
+    bool any = false;
+    for (const auto &f : result.figures)
+        any = any || f.has_value();
+    if (!any) {
+        ledger_.idle(row.number, index);
+        return;
+    }
+    addToTotals(totals, result);
+
+    // The ledger and the check of inhabitants across scenarios.
+    const int place = ledger_.placeOf(code.trimmed(), row.cell(obec).trimmed());
+    std::array<std::optional<Extended>, Ledger::slotCount> values;
+    for (std::size_t f = 0; f < figureCount; ++f)
+        values[f] = result.figures[f];
+    if (result.figures[brkoKgNaObyvatele]) {
+        // The BRKO module read this very text as a whole number.
+        std::int32_t inhabitants = 0;
+        try {
+            inhabitants = strToInt(row.cell(obyvatel));
+        } catch (const Failure &) {
+        }
+        values[Ledger::inhabitantsSlot] = static_cast<Extended>(inhabitants);
+        if (places_.size() <= std::size_t(place))
+            places_.resize(std::size_t(place) + 1);
+        Place &p = places_[std::size_t(place)];
+        if (p.scenario < 0) {
+            p = {inhabitants, index};
+        } else if (p.scenario != index && p.inhabitants != inhabitants) {
+            result.problems.append(
+                {Problem::Warning, row.number, columnId(obyvatel), row.cell(obyvatel),
+                 QStringLiteral("Obec má ve scénáři „%1“ %2 obyvatel, ve scénáři „%3“ %4; scénáře se liší i počtem "
+                                "obyvatel.")
+                     .arg(scenario)
+                     .arg(inhabitants)
+                     .arg(totals_[std::size_t(p.scenario)].scenario)
+                     .arg(p.inhabitants)});
+        }
+    }
+    ledger_.add(row.number, index, place, values);
 }
 
 QList<ScenarioTotals> Accounting::totals() const
 {
     QList<ScenarioTotals> list;
     for (const ScenarioTotals &t : totals_)
-        if (t.rows > 0 || t.scenario == defaultScenario)
+        if (t.tableRows > 0 || t.scenario == defaultScenario)
             list.append(t);
     return list;
 }
@@ -567,7 +702,7 @@ std::optional<Problem> TableHeader::extraCells(const QStringList &record, qint64
 }
 
 Batch::Batch(const QStringList &header, QChar separator, const QString &fileName)
-    : header_(header, fileName), engine_(separator)
+    : header_(header, fileName), engine_(separator), accounting_(separator)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/engine/columns.h"
+#include "batch/engine/ledger.h"
 #include "batch/engine/tablesource.h"
 #include "common/numbers.h"
 
@@ -40,6 +41,7 @@ struct InputRow {
     };
     QList<BadCell> badCells;
     const QString &cell(int column) const { return cells[static_cast<std::size_t>(column)]; }
+    // The scenario cell trimmed, "výchozí" when that leaves it empty.
     QString scenario() const;
     // The problem of a cell as read, while it still holds that text.
     const BadCell *badCell(int column) const;
@@ -79,14 +81,29 @@ private:
     FirstItems firstItems_;
 };
 
+// A failure of the models (the windows' texts, which they keep) in the
+// batch's Czech words, naming the cell's text and what is wrong with it:
+// "„1 250“ není platné celé číslo: číslice se nepíší s mezerami."
+QString batchMessage(const QString &failureText, const QString &fieldText, QChar decimalSeparator);
+
+// The warnings of a row's inputs that compute but are unlikely (plausibility.cpp):
+// negative areas, masses, inhabitants, counts, prices and distances; an area
+// without a yield or a yield without an area; a yield outside the range the
+// BRO window recommends. Each names its column; no figure changes.
+void plausibility(const InputRow &row, RowResult &result, QChar decimalSeparator);
+
 // One row computed by a fresh engine; for a single row or a test.
 RowResult computeRow(const InputRow &row, QChar decimalSeparator);
 
 // The totals of one scenario: each figure summed, in the extended type,
-// over the rows that computed it.
+// over the rows that computed it, with the count of those rows beside it.
 struct ScenarioTotals {
     QString scenario;
+    // The rows summed: those that computed at least one figure and repeat
+    // no other; "Řádků v součtu".
     qint64 rows = 0;
+    // Every row of the scenario in the table, failed and repeated ones too.
+    qint64 tableRows = 0;
     std::array<Extended, figureCount> sums{};
     std::array<qint64, figureCount> counts{};
     bool has(int figure) const { return counts[static_cast<std::size_t>(figure)] > 0; }
@@ -95,15 +112,22 @@ struct ScenarioTotals {
 
 // The accounting of rows beyond their own figures, in row order; the run
 // does it as it reads, and the window again over its table after an edit:
+// - scenario names are one scenario when they differ only in letter case
+//   or in spaces, under the spelling seen first; a row spelling it another
+//   way gets a warning naming both;
 // - a municipality code that is not six digits gets a warning and is not
 //   checked for repeats;
 // - a repeat of a code within its scenario is an error that leaves the row
 //   out of the totals;
+// - implausible inputs get warnings (plausibility.h), which change nothing;
 // - a row's figures are added to its scenario's totals at 64-bit precision
-//   whatever the caller's control word.
+//   whatever the caller's control word, and kept in the ledger for the
+//   comparison of scenarios.
 class Accounting {
 public:
-    Accounting();
+    // The decimal separator the table's numbers are read with, for the
+    // plausibility checks.
+    explicit Accounting(QChar decimalSeparator = u',');
     ~Accounting();
     Accounting(Accounting &&) noexcept;
     Accounting &operator=(Accounting &&) noexcept;
@@ -116,10 +140,26 @@ public:
     QList<ScenarioTotals> totals() const;
     qint64 rows() const { return rows_; }
     qint64 rowsWithErrors() const { return rowsWithErrors_; }
+    // What the comparison of scenarios needs of each row summed.
+    const Ledger &ledger() const { return ledger_; }
+    Ledger takeLedger() { return std::move(ledger_); }
+
+    // The key two scenario names share when they are one scenario.
+    static QString scenarioKey(const QString &name);
 
 private:
     class CodesSeen;
-    QHash<QString, int> scenarioIndex_;
+    struct Place {
+        std::int32_t inhabitants = 0;
+        int scenario = -1; // where those inhabitants were seen first; -1 for none yet
+    };
+    QHash<QString, int> scenarioIndex_; // by scenarioKey
+    QHash<QString, int> spelledIndex_;  // by the spelling a row used
+    // The spellings seen of each scenario, with the warning given for each.
+    QHash<QString, QString> spellingsWarned_;
+    std::vector<Place> places_;
+    Ledger ledger_;
+    QChar separator_;
     std::vector<ScenarioTotals> totals_;
     std::vector<CodesSeen> codesSeen_;
     qint64 rows_ = 0;
@@ -170,6 +210,7 @@ public:
     RowResult compute(const InputRow &row);
 
     QList<ScenarioTotals> totals() const { return accounting_.totals(); }
+    const Ledger &ledger() const { return accounting_.ledger(); }
     qint64 rows() const { return accounting_.rows(); }
     qint64 rowsWithErrors() const { return accounting_.rowsWithErrors(); }
     QChar separator() const { return engine_.separator(); }

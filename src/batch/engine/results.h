@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/engine/engine.h"
+#include "batch/engine/summary.h"
 
 #include <QList>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     virtual ~ResultWriter() = default;
     virtual QString path() const = 0;
     virtual void row(const ResultRow &cells) = 0;
+    // The comparison of the scenarios, before prepare; a file that shows
+    // it keeps it (the workbook's "Souhrn" and "Rozdíly").
+    virtual void summarize(const Summary &) {}
     // Writes the whole file beside its place; the earlier file is still
     // there as it was. Throws InputError when the file cannot be written.
     virtual void prepare(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) = 0;

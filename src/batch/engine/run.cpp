@@ -73,11 +73,12 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
     report.rows = batch.rows();
     report.rowsWithErrors = batch.rowsWithErrors();
     report.totals = batch.totals();
+    report.ledger = batch.accounting().takeLedger();
     return report;
 }
 
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
-                   const Progress &progress, const RowSink &rowSink)
+                   const Progress &progress, const RowSink &rowSink, const QString &baseline)
 {
     QList<Problem> problems;
     const QChar decimal = separatorOf(source.convention());
@@ -94,6 +95,18 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
     report.problems = report.headerProblems + problems;
     if (report.cancelled)
         return report;
+    report.summary = summarize(report.ledger, report.totals, baseline);
+    if (!report.summary.baselineFound) {
+        QStringList names;
+        for (const ScenarioTotals &t : report.totals)
+            names << QStringLiteral("„") + t.scenario + QStringLiteral("“");
+        throw InputError(QStringLiteral("Srovnávací scénář „") + baseline.trimmed()
+                         + QStringLiteral("“ v tabulce „") + fileName + QStringLiteral("“ není; tabulka má scénáře ")
+                         + names.join(QStringLiteral(", ")) + u'.');
+    }
+    report.problems += report.summary.checks;
+    for (ResultWriter *w : writers)
+        w->summarize(report.summary);
     // Every file whole beside its place before any takes it: a file that
     // cannot be written leaves all the earlier ones as they were.
     for (ResultWriter *w : writers)

@@ -18,6 +18,10 @@ struct RunReport {
     // with writers, for their check sheets.
     QList<Problem> problems;
     QList<ScenarioTotals> totals;
+    // The rows' figures for the comparison of scenarios, and (from
+    // runBatch) that comparison against its baseline.
+    Ledger ledger;
+    Summary summary;
     bool cancelled = false;
     qint64 rowsComputed() const { return rows - rowsWithErrors; }
 };
@@ -48,9 +52,11 @@ using RowSink = std::function<void(const InputRow &, const RowResult &)>;
 RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink);
 
 // The run feeding results files, which then write themselves; throws
-// InputError also when a file cannot be written. No file is replaced when
+// InputError also when a file cannot be written, or when the baseline the
+// scenarios are compared with is not in the table. No file is replaced when
 // the table cannot be read or any of the files cannot be written whole.
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
-                   const Progress &progress = {}, const RowSink &rowSink = {});
+                   const Progress &progress = {}, const RowSink &rowSink = {},
+                   const QString &baseline = defaultScenario);
 
 } // namespace kel::batch

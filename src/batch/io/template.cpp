@@ -62,7 +62,10 @@ QList<QStringList> allowedWords()
         {columnId(nadoby_ks), linkCount, QStringLiteral("počet sběrných nádob vypočtený v tomto řádku")},
         {columnId(kontejnery_ks), linkCount, QStringLiteral("počet kontejnerů vypočtený v tomto řádku")},
         {columnId(druh_bioodpadu), wasteKindsText(), QStringLiteral("položka seznamu druhů bioodpadu")},
-        {columnId(scenar), QString(), QStringLiteral("prázdné znamená „") + defaultScenario + QStringLiteral("“")},
+        {columnId(scenar), QString(),
+         QStringLiteral("prázdné znamená „") + defaultScenario
+             + QStringLiteral("“; názvy lišící se jen velikostí písmen nebo mezerami jsou jeden scénář; "
+                              "ostatní scénáře se srovnají se srovnávacím (volba --vychozi) po obcích")},
     };
 }
 

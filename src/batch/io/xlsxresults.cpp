@@ -14,19 +14,70 @@ ResultCell text(const QString &t) { return {t, false}; }
 
 // The coefficients as the method window gives them: one word and one unit
 // each; a recommended range has its upper end in a column of its own.
-void methodSheet(SheetWriter &sheet)
+void methodSheet(SheetWriter &sheet, const QString &baseline)
 {
     sheet.texts({QStringLiteral("Modul"), QStringLiteral("Koeficient"), QStringLiteral("Hodnota"),
                  QStringLiteral("Horní mez"), QStringLiteral("Jednotka")});
     for (const method::Coefficient &c : method::coefficients())
         sheet.row({text(method::moduleName(c.module)), text(c.name), number(c.value),
                    c.upTo ? number(*c.upTo) : text(QString()), text(c.unit)});
+    // How the summary's figures are formed, one per figure.
+    sheet.row({});
+    sheet.texts({QStringLiteral("Souhrn"), QStringLiteral("Výpočet")});
+    for (int f = 0; f < figureCount; ++f)
+        sheet.texts({figureTitle(f), figureFormula(f)});
+    sheet.texts({QStringLiteral("Rozdíl"),
+                 QStringLiteral("Scénář minus srovnávací scénář „") + baseline
+                     + QStringLiteral("“, přes obce v obou (párované podle kod_obce, bez kódu podle obec), u "
+                                      "každého ukazatele jen přes páry, kde oba řádky ukazatel spočetly.")});
+}
+
+ResultCell count(qint64 n) { return number(static_cast<Extended>(n)); }
+ResultCell maybe(const std::optional<Extended> &v) { return v ? number(*v) : text(QString()); }
+
+// The comparison as the summary gives it: per scenario its rows and pairs,
+// the notes, then each figure with its count, the values over the pairs
+// and the difference.
+void summarySheet(SheetWriter &sheet, const Summary &summary)
+{
+    sheet.texts({QStringLiteral("scenar"), QStringLiteral("ukazatel"), QStringLiteral("hodnota"),
+                 QStringLiteral("radku"), QStringLiteral("paru"), QStringLiteral("scenar_v_parech"),
+                 QStringLiteral("srovnavaci_v_parech"), QStringLiteral("rozdil"), QStringLiteral("poznamka")});
+    sheet.texts({QString(), QStringLiteral("Srovnávací scénář"), summary.baseline});
+    for (const ScenarioSummary &s : summary.scenarios) {
+        sheet.row({text(s.scenario), text(QStringLiteral("Řádků v součtu")), count(s.rowsSummed),
+                   count(s.tableRows), {}, {}, {}, {}, text(s.rowsText)});
+        if (!s.isBaseline)
+            sheet.row({text(s.scenario), text(QStringLiteral("Párů se srovnávacím scénářem")), count(s.pairs), {},
+                       count(s.pairs), {}, {}, {}, text(s.pairsText)});
+        for (const QString &note : s.notes)
+            sheet.row({text(s.scenario), text(QStringLiteral("Poznámka")), {}, {}, {}, {}, {}, {}, text(note)});
+        for (int f = 0; f < figureCount; ++f) {
+            const FigureSummary &fs = s.figures[std::size_t(f)];
+            sheet.row({text(s.scenario), text(figureTitle(f)), maybe(fs.value), count(fs.count),
+                       s.isBaseline ? text(QString()) : count(fs.pairs), maybe(fs.paired), maybe(fs.pairedBaseline),
+                       maybe(fs.difference), text(QString())});
+        }
+    }
+}
+
+void differenceSheet(SheetWriter &sheet, const Summary &summary)
+{
+    sheet.texts(differenceColumns());
+    for (const DifferenceRow &d : summary.differences) {
+        ResultRow cells{text(d.code), text(d.name), text(d.scenario)};
+        cells.front().numericText = false;
+        for (const auto &v : d.differences)
+            cells.append(maybe(v));
+        sheet.row(cells);
+    }
 }
 
 const QString resultsName = QStringLiteral("Výsledky");
 const QString summaryName = QStringLiteral("Souhrn");
 const QString checksName = QStringLiteral("Kontroly");
 const QString methodName = QStringLiteral("Metodika");
+const QString differencesName = QStringLiteral("Rozdíly");
 
 // The sheets go into a zip in a temporary file as the rows come, so a table
 // of any length takes the same memory; the save copies it into place.
@@ -56,43 +107,35 @@ public:
 
     void row(const ResultRow &cells) override { pipe_.push(cells); }
 
-    void prepare(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) override
+    void summarize(const Summary &summary) override { summary_ = summary; }
+
+    void prepare(const QList<ScenarioTotals> &, const QList<Problem> &problems) override
     {
         pipe_.close();
         results_->end();
 
-        SheetWriter summary(zip_, 2, {summaryName, {24, 40, 20, 20, 20, 12}});
-        summary.texts({QStringLiteral("scenar"), QStringLiteral("ukazatel"), QStringLiteral("soucet"),
-                       QStringLiteral("vychozi"), QStringLiteral("rozdil"), QStringLiteral("radku")});
-        const ScenarioTotals *base = nullptr;
-        for (const ScenarioTotals &t : totals)
-            if (t.scenario == defaultScenario)
-                base = &t;
-        for (const ScenarioTotals &t : totals)
-            for (int f = 0; f < figureCount; ++f) {
-                const std::optional<Extended> diff = differenceToDefault(t, totals, f);
-                summary.row({text(t.scenario), text(figureTitle(f)),
-                             t.has(f) ? number(t.sum(f)) : text(QString()),
-                             base && base->has(f) ? number(base->sum(f)) : text(QString()),
-                             diff ? number(*diff) : text(QString()),
-                             number(static_cast<Extended>(t.counts[static_cast<std::size_t>(f)]))});
-            }
+        SheetWriter summary(zip_, 2, {summaryName, {24, 40, 20, 10, 10, 20, 20, 20, 60}});
+        summarySheet(summary, summary_);
         summary.end();
 
-        SheetWriter checks(zip_, 3, {checksName, {8, 10, 20, 24, 60}});
+        SheetWriter differences(zip_, 3, {differencesName, {10, 24, 20, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}});
+        differenceSheet(differences, summary_);
+        differences.end();
+
+        SheetWriter checks(zip_, 4, {checksName, {8, 10, 20, 24, 60}});
         checks.texts({QStringLiteral("radek"), QStringLiteral("druh"), QStringLiteral("sloupec"),
                       QStringLiteral("text_bunky"), QStringLiteral("zprava")});
         for (const Problem &p : problems)
-            checks.row({number(static_cast<Extended>(p.row)),
+            checks.row({p.row > 0 ? number(static_cast<Extended>(p.row)) : text(QString()),
                         text(p.kind == Problem::Error ? QStringLiteral("chyba") : QStringLiteral("varování")),
                         text(p.column), text(p.cell), text(p.message)});
         checks.end();
 
-        SheetWriter method(zip_, 4, {methodName, {14, 48, 12, 12, 12}});
-        methodSheet(method);
+        SheetWriter method(zip_, 5, {methodName, {28, 48, 12, 12, 12}});
+        methodSheet(method, summary_.baseline);
         method.end();
 
-        writeWorkbookParts(zip_, {resultsName, summaryName, checksName, methodName});
+        writeWorkbookParts(zip_, {resultsName, summaryName, differencesName, checksName, methodName});
         zip_.close();
         save_.prepare([this](QIODevice &out) { return zip_.copyTo(out); });
     }
@@ -104,6 +147,7 @@ private:
     ZipWriter zip_;
     PendingOutput save_;
     std::unique_ptr<SheetWriter> results_;
+    Summary summary_;
     // Last, so that it stops before what it writes into goes.
     RowPipe pipe_{[this](const ResultRow &cells) { results_->row(cells); }};
 };

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "batch/engine/engine.h"
+#include "batch/engine/ledger.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace kel::batch {
+
+// A figure as a column read down shows it: the unit's fixed decimals
+// (rounded half away from zero from the figure's printed digits), digit
+// groups with a no-break space, the decimal comma, "−" before a negative
+// value; "+" before a positive one when signed (a difference).
+// "27 210 550", "12 252,45", "−10 364,00".
+QString groupedFigure(Extended value, int decimals, bool signedDifference = false);
+QString groupedFigure(Extended value, Unit unit, bool signedDifference = false);
+QString groupedCount(qint64 count);
+
+// How a scenario's value of a figure is formed, in words, for Metodika, the
+// report and the help: "Σ Odpad celkem [t] × 1000 / Σ obyvatel ..." for a
+// rate, a plain sum otherwise.
+QString figureFormula(int figure);
+
+// One figure of one scenario in the Souhrn.
+struct FigureSummary {
+    // Over every row of the scenario that computed the figure (for a rate:
+    // computed it and has its inhabitants): the sum, or the ratio of sums.
+    std::optional<Extended> value;
+    qint64 count = 0;
+    // Over the pairs with the baseline whose two rows both computed it:
+    // this scenario's and the baseline's value, and their difference.
+    std::optional<Extended> paired, pairedBaseline, difference;
+    qint64 pairs = 0;
+    // value and difference as groupedFigure prints them; empty for none.
+    QString valueText, differenceText;
+};
+
+struct ScenarioSummary {
+    QString scenario;
+    bool isBaseline = false;
+    qint64 tableRows = 0;  // every row of the scenario
+    qint64 rowsSummed = 0; // "Řádků v součtu": rows that computed a figure and repeat none
+    qint64 pairs = 0;      // municipalities in both this scenario and the baseline
+    QStringList onlyHere;       // municipalities of this scenario the baseline lacks
+    QStringList onlyInBaseline; // and the other way round
+    QList<qint64> idleRows;     // rows that computed nothing
+    std::array<FigureSummary, figureCount> figures;
+    // The exact texts: "Řádků v součtu: 38 z 40", "Párů s „výchozí“: 25"
+    // (for the baseline "srovnávací scénář"), and the notes, e.g.
+    // "3 obce jen ve výchozím: Netín, Sázava, Rudolec".
+    QString rowsText, pairsText;
+    QStringList notes;
+};
+
+// One municipality of a scenario against the same municipality in the
+// baseline: each figure's difference where both rows computed it.
+struct DifferenceRow {
+    QString code, name, scenario;
+    qint64 row = 0, baselineRow = 0;
+    std::array<std::optional<Extended>, figureCount> differences;
+};
+
+// The comparison of every scenario with the baseline, once, for every
+// place that shows it: the XLSX "Souhrn" and "Rozdíly", the report and the
+// window, so they agree figure for figure.
+struct Summary {
+    QString baseline;          // the baseline scenario as the table spells it
+    bool baselineFound = false;
+    std::vector<ScenarioSummary> scenarios; // the totals' order
+    std::vector<DifferenceRow> differences; // by scenario, then the baseline's rows
+    // The notes again for "Kontroly", each a warning of no row (row 0):
+    // municipalities only on one side, rows that computed nothing,
+    // a municipality twice in a scenario without a code.
+    QList<Problem> checks;
+
+    const ScenarioSummary *find(const QString &scenario) const;
+};
+
+// Pairs each scenario's rows with the baseline's by municipality (code, or
+// name where a row has none), in one pass over the ledger per scenario.
+// baseline is matched as scenario names are (case and spaces aside); a
+// baseline the table lacks leaves baselineFound false and no differences.
+Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals,
+                  const QString &baseline = defaultScenario);
+
+// The headers of the "Rozdíly" table: kod_obce, obec, scenar, then each
+// figure's title.
+QStringList differenceColumns();
+
+} // namespace kel::batch
