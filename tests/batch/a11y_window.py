@@ -83,7 +83,7 @@ try:
     t = table.queryTable()
     titles = [t.getColumnDescription(c) or (t.getColumnHeader(c).name if t.getColumnHeader(c) else "")
               for c in range(t.nColumns)]
-    for wanted in ("Kód obce", "Obyvatel [osob]", "Zahrady [ha]", "BRO celkem [t]", "Počet sběrných nádob [ks]",
+    for wanted in ("Kód obce", "Obyvatel [osob]", "Zahrady [ha]", "BRO [t]", "Počet sběrných nádob [ks]",
                    "Stav"):
         if wanted not in titles:
             fail(f"column title {wanted!r} not read; titles: {titles}")
@@ -101,7 +101,7 @@ try:
     cell = t.getAccessibleAt(26, gardens)
     if cell.name != "1,2,3":
         fail(f"the bad cell reads {cell.name!r}")
-    expected = "Řádek 28, sloupec „Zahrady [ha]“ (chyba): '1,2,3' is not a valid floating point value."
+    expected = "Řádek 28, sloupec „Zahrady [ha]“ (chyba): „1,2,3“ není platné číslo."
     if cell.description != expected:
         fail(f"the bad cell's description is {cell.description!r}")
 
@@ -113,7 +113,7 @@ try:
     if not any(x.startswith("Řádek 42, sloupec „Kód obce“ (chyba): Obec s kódem 530134") for x in texts):
         fail(f"the repeated code's problem is not read: {texts}")
 
-    step("keyboard: Tab to the problems, Return to the cell")
+    step("keyboard: Alt+P to the problems, Return to the cell")
     window = wait_for(lambda: find(application, "frame") or find(application, "filler") or application.getChildAtIndex(0),
                       "the window")
     wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)], capture_output=True,
@@ -121,7 +121,9 @@ try:
     if wid:
         subprocess.run(["xdotool", "windowfocus", "--sync", wid[-1]], check=False)
     time.sleep(0.5)
-    keys("Tab")
+    # Tab moves through the table's cells, as in a spreadsheet program; the
+    # list's label takes Alt+P.
+    keys("alt+p")
     wait_for(lambda: problems.getState().contains(pyatspi.STATE_FOCUSED), "the problems list focused")
     keys("Home", "Down", "Down", "Down", "Return")
     wait_for(lambda: table.getState().contains(pyatspi.STATE_FOCUSED), "the table focused again")

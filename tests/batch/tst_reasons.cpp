@@ -129,9 +129,11 @@ private slots:
     {
         const QString failure = QStringLiteral(
             "Stream write error. The earlier content is kept in \"/home/jana/.cache/kelvora/zalohy/kraj.csv.20270103-011500\"");
-        QCOMPARE(czechFileFailure(QStringLiteral("/mnt/sdílená/kraj.csv"), failure),
-                 QStringLiteral("Soubor „/mnt/sdílená/kraj.csv“ nelze zapsat: zápis na disk se nezdařil. Jeho předchozí "
-                                "obsah je uschován v „/home/jana/.cache/kelvora/zalohy/kraj.csv.20270103-011500“."));
+        const QString table = QStringLiteral("/mnt/sdílená/kraj.csv");
+        QCOMPARE(czechFileFailure(table, failure),
+                 QStringLiteral("Soubor „") + QDir::toNativeSeparators(table)
+                     + QStringLiteral("“ nelze zapsat: zápis na disk se nezdařil. Jeho předchozí obsah je uschován v "
+                                      "„/home/jana/.cache/kelvora/zalohy/kraj.csv.20270103-011500“."));
     }
 
     // Real failed saves of this system, in its own words, end in Czech.

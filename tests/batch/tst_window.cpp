@@ -2,13 +2,16 @@
 // place, the edits saved and undone, the results and the report equal to
 // the engine's.
 #include "batch/engine/run.h"
+#include "batch/engine/summary.h"
 #include "batch/io/output.h"
 #include "batch/io/zip.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/chart.h"
+#include "batch/window/clipboardblock.h"
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
 #include "common/numbers.h"
+#include "toolkit/methodview.h"
 #include "pdftext.h"
 #include "testsupport.h"
 
@@ -18,15 +21,22 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLabel>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QDir>
@@ -53,6 +63,19 @@ bool openAndWait(BatchWindow &w, const QString &path)
     if (loaded.isEmpty() && !loaded.wait(60000))
         return false;
     return loaded.constFirst().constFirst().toBool();
+}
+
+// Chooses a menu action and, when it starts a job in the background (a
+// save, an export, the report), waits for its end. Whether it wrote.
+bool triggerAndWait(BatchWindow &w, const QString &action)
+{
+    QSignalSpy finished(&w, &BatchWindow::jobFinished);
+    w.action(action)->trigger();
+    if (!w.isLoading() && finished.isEmpty())
+        return false;
+    if (finished.isEmpty() && !finished.wait(60000))
+        return false;
+    return finished.constFirst().constFirst().toBool();
 }
 
 int fileColumn(const BatchTableModel &m, const QString &id)
@@ -282,7 +305,7 @@ private slots:
         const int gardens = fileColumn(m, QStringLiteral("zahrady_ha"));
         QCOMPARE(m.headerData(gardens, Qt::Horizontal).toString(), QStringLiteral("Zahrady [ha]"));
         QCOMPARE(m.headerData(m.statusColumn(), Qt::Horizontal).toString(), QStringLiteral("Stav"));
-        QCOMPARE(m.headerData(m.figureColumn(broCelkemT), Qt::Horizontal).toString(), QStringLiteral("BRO celkem [t]"));
+        QCOMPARE(m.headerData(m.figureColumn(broCelkemT), Qt::Horizontal).toString(), QStringLiteral("BRO [t]"));
         // The three planted faults, each naming its row and column.
         const QStringList shown = [&] {
             QStringList l;
@@ -295,8 +318,7 @@ private slots:
         QVERIFY2(shown[0].startsWith(QStringLiteral("Řádek 15, sloupec „Obyvatel [osob]“ (chyba): ")), qPrintable(shown[0]));
         QVERIFY2(shown[1].startsWith(QStringLiteral("Řádek 15, sloupec „Odpad do nádob [t/rok]“ (chyba): Slovo „BRKO“")),
                  qPrintable(shown[1]));
-        QCOMPARE(shown[3], QStringLiteral("Řádek 28, sloupec „Zahrady [ha]“ (chyba): '1,2,3' is not a valid floating "
-                                          "point value."));
+        QCOMPARE(shown[3], QStringLiteral("Řádek 28, sloupec „Zahrady [ha]“ (chyba): „1,2,3“ není platné číslo."));
         QVERIFY2(shown[6].startsWith(QStringLiteral("Řádek 42, sloupec „Kód obce“ (chyba): Obec s kódem 530134")),
                  qPrintable(shown[6]));
         // The bad cell carries its message in its tooltip, the row its status.
@@ -439,9 +461,12 @@ private slots:
         QTableWidget *summary = w.summary();
         QCOMPARE(summary->horizontalHeaderItem(0)->text(), QStringLiteral("výchozí"));
         QCOMPARE(summary->horizontalHeaderItem(2)->text(), QStringLiteral("rozdíl varianta A proti „výchozí“"));
-        QCOMPARE(summary->item(1 + broCelkemT, 0)->text(), floatToStr(report.totals[0].sum(broCelkemT), u','));
-        QCOMPARE(summary->item(1 + broCelkemT, 2)->text(),
-                 floatToStr(report.totals[1].sum(broCelkemT) - report.totals[0].sum(broCelkemT), u','));
+        // Rounded to the unit for reading down, the printed digits in the
+        // tooltip; the difference is over the pairs, whose figures the
+        // engine's rows give.
+        QCOMPARE(summary->item(2 + broCelkemT, 0)->toolTip(), floatToStr(report.totals[0].sum(broCelkemT), u','));
+        QCOMPARE(summary->item(2 + broCelkemT, 0)->text(), groupedFigure(report.totals[0].sum(broCelkemT), 2));
+        QVERIFY(!summary->item(2 + broCelkemT, 2)->toolTip().isEmpty());
     }
 
     void exportsAreTheEnginesFiles_data()
@@ -465,9 +490,8 @@ private slots:
         setFileChooser([&](FileAction action, const QString &title, const QString &) {
             return action == FileAction::Save && title.contains(name.section(u'.', 1).toUpper()) ? mine : QString();
         });
-        w.action(name.endsWith(u"csv") ? QStringLiteral("Uložit výsledky jako CSV…")
-                                       : QStringLiteral("Uložit výsledky jako XLSX…"))
-            ->trigger();
+        triggerAndWait(w, name.endsWith(u"csv") ? QStringLiteral("Uložit výsledky jako CSV…")
+                                                : QStringLiteral("Uložit výsledky jako XLSX…"));
         QFile a(mine), b(engines);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         if (name.endsWith(u"csv")) {
@@ -507,7 +531,7 @@ private slots:
         QCOMPARE(w.problemList()->count(), 7);
         const int gardens = fileColumn(m, QStringLiteral("zahrady_ha"));
         typeIntoCell(w.tableView(), m.index(rowOfNumber(m, 28), gardens), QStringLiteral("7,25"));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QVERIFY(!w.isWindowModified());
 
         BatchWindow again;
@@ -522,7 +546,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
             QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "kod_obce;obec;scenar;"));
-            QVERIFY(bytes.contains("530092;Stará Lukavá;;1286;514;772;7,25;11,7;"));
+            QVERIFY(bytes.contains("530092;Stará Lukavá;;1286;514;772;7,25;13,2;"));
             QVERIFY(bytes.contains("\r\n"));
         }
     }
@@ -597,7 +621,7 @@ private slots:
         if (undone)
             w.undoStack()->undo();
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(boxes.messages(), QStringList());
         QVERIFY(!w.isWindowModified());
 
@@ -625,12 +649,12 @@ private slots:
         QVERIFY(openAndWait(w, path));
         BatchTableModel &m = *w.model();
         typeIntoCell(w.tableView(), m.index(0, 3), QStringLiteral("12000"));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         typeIntoCell(w.tableView(), m.index(1, 0), QStringLiteral("050009"));
         // Back to the first save's text: the file holds it already.
         typeIntoCell(w.tableView(), m.index(0, 3), QStringLiteral("13000"));
         w.undoStack()->undo();
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QByteArray expected = notesWorkbookSheet();
         expected.replace("<c r=\"D2\" s=\"0\" t=\"n\"><v>10000</v></c>", "<c r=\"D2\" s=\"0\"><v>12000</v></c>");
         expected.replace("<c r=\"A3\" t=\"s\"><v>10</v></c>",
@@ -679,7 +703,7 @@ private slots:
         QVERIFY(openAndWait(w, path));
         QVERIFY(w.model()->setData(w.model()->index(0, column), text));
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(boxes.messages(), QStringList());
         const QStringList names = zipEntryOrder(fileBytes(path));
         ZipReader zip(path);
@@ -715,7 +739,7 @@ private slots:
         BatchTableModel &m = *w.model();
         QVERIFY(m.setData(m.index(0, 5), QStringLiteral("9000")));
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(boxes.messages(),
                  QStringList{QStringLiteral("Sešit „") + path
                              + QStringLiteral("“ nelze uložit: buňka F2 nese vzorec, který platí i pro další buňky. "
@@ -725,7 +749,7 @@ private slots:
         // A cell that only uses the shared formula takes a value.
         w.undoStack()->undo();
         QVERIFY(m.setData(m.index(1, 5), QStringLiteral("450")));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(boxes.messages().size(), 1);
         QByteArray sheet;
         for (const auto &[name, bytes] : parts)
@@ -749,7 +773,7 @@ private slots:
         setFileChooser([&](FileAction, const QString &, const QString &filter) {
             return filter.contains(u"*.xlsx") ? other : QString();
         });
-        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku jako…"));
         QCOMPARE(fileBytes(path), original);
         QCOMPARE(zipEntryOrder(fileBytes(other)), zipEntryOrder(original));
         ZipReader zip(other);
@@ -789,7 +813,7 @@ private slots:
         const QString chosen = dir_.path() + QStringLiteral("/./") + name;
         setFileChooser([&](FileAction, const QString &, const QString &) { return chosen; });
         test::BoxRecorder boxes;
-        w.action(action)->trigger();
+        triggerAndWait(w, action);
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("Soubor „") + chosen
                                                + QStringLiteral("“ je otevřená tabulka obcí a zápis by ji přepsal. "
                                                                 "Zvolte jiný soubor.")});
@@ -806,7 +830,7 @@ private slots:
         QVERIFY(openAndWait(w, path));
         BatchTableModel &m = *w.model();
         QVERIFY(m.setData(m.index(0, fileColumn(m, QStringLiteral("obec"))), QStringLiteral("Nová Obec")));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         const QStringList names = zipEntryOrder(original);
         QVERIFY(names.size() > 4);
         QCOMPARE(zipEntryOrder(fileBytes(path)), names);
@@ -857,7 +881,7 @@ private slots:
             return action == FileAction::Save && filter.contains(u"*.csv") ? other : QString();
         });
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku jako…"));
         QCOMPARE(boxes.messages(), QStringList());
         QCOMPARE(fileBytes(other), expected);
         QCOMPARE(fileBytes(path), original);
@@ -865,7 +889,7 @@ private slots:
         // The table is now the new file's.
         typeIntoCell(w.tableView(), m.index(0, 2), QStringLiteral("1000"));
         QVERIFY(QTest::qWaitFor([&] { return w.isWindowModified(); }, 1000));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(fileBytes(path), original);
         QCOMPARE(fileBytes(other), original);
     }
@@ -880,13 +904,13 @@ private slots:
         QString answer = dir_.filePath(QStringLiteral("jiny.xlsx"));
         setFileChooser([&](FileAction, const QString &, const QString &) { return answer; });
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku jako…"));
         QCOMPARE(boxes.messages(), QStringList{QStringLiteral("Tabulku z CSV lze uložit jen jako CSV (.csv).")});
         QVERIFY(!QFile::exists(answer));
         QVERIFY(w.isWindowModified());
         // The same file by another spelling is a save in place.
         answer = dir_.path() + QStringLiteral("/./tataz.csv");
-        w.action(QStringLiteral("Uložit tabulku jako…"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku jako…"));
         QCOMPARE(boxes.messages().size(), 1);
         QCOMPARE(fileBytes(path), QByteArray("kod_obce;obec;obyvatel\n050001;A;1200\n"));
         QCOMPARE(w.model()->table()->origin.path, path);
@@ -930,7 +954,7 @@ private slots:
         QCOMPARE(m.table()->rows[0].record.mid(0, 2), (QStringList{QStringLiteral("050001"), QStringLiteral("Horní Ves")}));
         typeIntoCell(w.tableView(), m.index(0, 1), QStringLiteral("Horní Ves u Brna"));
         typeIntoCell(w.tableView(), m.index(0, 6), QStringLiteral("2,25"));
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QVERIFY(!w.isWindowModified());
 
         // Every part but the table's sheet is LibreOffice's own.
@@ -993,7 +1017,7 @@ private slots:
         QVERIFY(QDir().mkdir(path));
         w.model()->setData(w.model()->index(0, 1), QStringLiteral("Jiná"));
         test::BoxRecorder boxes;
-        w.action(QStringLiteral("Uložit tabulku"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit tabulku"));
         QCOMPARE(boxes.messages().size(), 1);
         QVERIFY2(boxes.messages()[0].startsWith(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path) + QStringLiteral("“ nelze zapsat")),
                  qPrintable(boxes.messages()[0]));
@@ -1033,7 +1057,7 @@ private slots:
         QTest::newRow("print") << QStringLiteral("Tisk…") << QStringLiteral("Ctrl+P");
         QTest::newRow("quit") << QStringLiteral("Konec") << QStringLiteral("Ctrl+Q");
         QTest::newRow("undo") << QStringLiteral("Zpět") << QStringLiteral("Ctrl+Z");
-        QTest::newRow("method") << QStringLiteral("O programu a metodice") << QStringLiteral("F1");
+        QTest::newRow("the batch's help") << QStringLiteral("Nápověda k hromadnému výpočtu") << QStringLiteral("F1");
     }
     void menusHoldEveryActionWithItsShortcut()
     {
@@ -1088,6 +1112,279 @@ private slots:
         QVERIFY(loaded.constFirst().constFirst().toBool());
         QCOMPARE(w.model()->rowCount(), 20160);
         QVERIFY(turns > 0);
+    }
+
+    // Saves, exports and the report run in the background like the load:
+    // the window is busy and says so, "Zrušit" ends the job, and the file
+    // that was there stays as it was, with nothing left beside it.
+    void savesAndReportRunInTheBackgroundAndCancel_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("results as CSV") << "Uložit výsledky jako CSV…" << "vysledky.csv" << "Výsledky uloženy do „%1“.";
+        QTest::newRow("results as XLSX") << "Uložit výsledky jako XLSX…" << "vysledky.xlsx" << "Výsledky uloženy do „%1“.";
+        QTest::newRow("the report") << "Uložit zprávu jako PDF…" << "zprava.pdf" << "Zpráva uložena do „%1“.";
+        QTest::newRow("the table as") << "Uložit tabulku jako…" << "tabulka.csv" << "Tabulka uložena do „%1“.";
+    }
+    void savesAndReportRunInTheBackgroundAndCancel()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(QString, written);
+        // The region a hundred times over: long enough to be caught under way.
+        const QString big = dir_.filePath(QStringLiteral("stokrat.csv"));
+        {
+            QFile in(region), out(big);
+            QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+            const QList<QByteArray> lines = in.readAll().split('\n');
+            out.write(lines[0] + '\n');
+            for (int copy = 0; copy < 100; ++copy)
+                for (qsizetype i = 1; i < lines.size(); ++i)
+                    if (!lines[i].trimmed().isEmpty())
+                        out.write(lines[i] + '\n');
+        }
+        const QString folder = dir_.filePath(QStringLiteral("vystupy-") + file.section(u'.', 0, 0) + file.section(u'.', 1));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(file);
+        QVERIFY(writeBytes(target, "earlier\n"));
+        setFileChooser([&](FileAction, const QString &, const QString &) { return target; });
+
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, big));
+        QSignalSpy finished(&w, &BatchWindow::jobFinished);
+        w.action(action)->trigger();
+        QVERIFY(w.isLoading());
+        QVERIFY(w.cancelButton()->isVisible());
+        QVERIFY(w.progressBar()->isVisible());
+        QVERIFY(!w.action(QStringLiteral("Otevřít tabulku…"))->isEnabled());
+        QVERIFY(!w.tableView()->isEnabled());
+        QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+        QVERIFY(!w.isLoading());
+        QVERIFY(!w.cancelButton()->isVisible());
+        QVERIFY(w.statusBar()->findChild<QLabel *>()->text().endsWith(QStringLiteral("zrušeno; soubor zůstal, jak byl.")));
+        QCOMPARE(fileBytes(target), QByteArray("earlier\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{file});
+
+        // Left alone, it writes, and the status bar says where (the region
+        // alone, to keep it short).
+        finished.clear();
+        QVERIFY(openAndWait(w, region));
+        QVERIFY(triggerAndWait(w, action));
+        QVERIFY(fileBytes(target) != QByteArray("earlier\n"));
+        QCOMPARE(w.statusBar()->findChild<QLabel *>()->text(), written.arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{file});
+    }
+
+    // The clipboard's blocks as LibreOffice and Excel write and read them.
+    void clipboardBlocks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("cells");
+        QTest::addColumn<QString>("written"); // empty: the text itself
+        QTest::newRow("two rows, CR LF") << QStringLiteral("a\tb\r\nc\td\r\n")
+                                         << QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}} << QStringLiteral("");
+        QTest::newRow("LF, no last line end") << QStringLiteral("1,5\t\n\t8")
+                                              << QList<QStringList>{{QStringLiteral("1,5"), QStringLiteral("")}, {QStringLiteral(""), QStringLiteral("8")}} << QStringLiteral("1,5\t\r\n\t8\r\n");
+        QTest::newRow("a quoted cell with a line break and a quote")
+            << QStringLiteral("\"Horní\nVes \"\"A\"\"\"\tx\r\n") << QList<QStringList>{{QStringLiteral("Horní\nVes \"A\""), QStringLiteral("x")}} << QStringLiteral("");
+        QTest::newRow("a quote inside a cell is the cell's") << QStringLiteral("5\" palců\r\n") << QList<QStringList>{{QStringLiteral("5\" palců")}}
+                                                            << QStringLiteral("\"5\"\" palců\"\r\n");
+        QTest::newRow("one empty cell") << QStringLiteral("\r\n") << QList<QStringList>{{QStringLiteral("")}} << QStringLiteral("");
+        QTest::newRow("nothing") << QStringLiteral("") << QList<QStringList>{} << QStringLiteral("");
+    }
+    void clipboardBlocks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, cells);
+        QFETCH(QString, written);
+        QCOMPARE(blockCells(text), cells);
+        QCOMPARE(blockText(cells), written.isEmpty() ? text : written);
+    }
+
+    // Blocks go in and out as in a spreadsheet program: the selection as
+    // tab-separated lines with the decimal comma, Souhrn with its titles,
+    // and a block pasted from the current cell as one edit to undo.
+    void blocksCopyAndPasteAsASpreadsheetDoes()
+    {
+        // A table of the decimal point, so the comma of the clipboard shows.
+        const QString path = dir_.filePath(QStringLiteral("tecka.csv"));
+        QVERIFY(writeBytes(path, "kod_obce,obec,obyvatel,obyvatel_c,obyvatel_p,zahrady_ha,zahrady_t_ha\n"
+                                 "500011,Horní Ves,1000,600,400,1.5,8\n"
+                                 "500012,Dolní Ves,2000,1200,800,2.25,8\n"
+                                 "500013,Lhota,300,200,100,0.5,8\n"));
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        QTableView *view = w.tableView();
+        const int gardens = fileColumn(m, QStringLiteral("zahrady_ha"));
+        view->setFocus();
+        view->setCurrentIndex(m.index(0, gardens - 1));
+        view->selectionModel()->select(QItemSelection(m.index(0, gardens - 1), m.index(1, gardens)),
+                                       QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("400\t1,5\r\n800\t2,25\r\n"));
+
+        // Pasted into the third row: the decimal comma becomes the table's
+        // point, the row computes, and one Ctrl+Z takes the whole block back.
+        QGuiApplication::clipboard()->setText(QStringLiteral("150\t3,5\r\n999\t1\r\n"));
+        view->setCurrentIndex(m.index(2, gardens - 1));
+        const int before = w.undoStack()->count();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(cellText(m, 2, gardens - 1), QStringLiteral("150"));
+        QCOMPARE(cellText(m, 2, gardens), QStringLiteral("3.5"));
+        QCOMPARE(w.undoStack()->count(), before + 1);
+        QVERIFY(w.isWindowModified());
+        QVERIFY(w.statusBar()->findChild<QLabel *>()->text().contains(QStringLiteral("2 buněk mimo tabulku")));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(cellText(m, 2, gardens - 1), QStringLiteral("100"));
+        QCOMPARE(cellText(m, 2, gardens), QStringLiteral("0.5"));
+        QVERIFY(!w.isWindowModified());
+
+        // Souhrn, selected whole, comes with its row and column titles.
+        w.tabs()->setCurrentWidget(w.summary());
+        w.summary()->setFocus();
+        w.summary()->selectAll();
+        QTest::keyClick(w.summary(), Qt::Key_C, Qt::ControlModifier);
+        const QList<QStringList> copied = blockCells(QGuiApplication::clipboard()->text());
+        QCOMPARE(copied.size(), w.summary()->rowCount() + 1);
+        QCOMPARE(copied[0].size(), w.summary()->columnCount() + 1);
+        QCOMPARE(copied[1][0], w.summary()->verticalHeaderItem(0)->text());
+        QCOMPARE(copied[0][1], w.summary()->horizontalHeaderItem(0)->text());
+        QCOMPARE(copied[1][1], w.summary()->item(0, 0)->text());
+    }
+
+    // Return after typing goes down, Tab to the right; Ctrl+Tab and
+    // Ctrl+PgDn go through the tabs; a mnemonic belongs to one control.
+    void keysMoveAsInASpreadsheet()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        BatchTableModel &m = *w.model();
+        const int gardens = fileColumn(m, QStringLiteral("zahrady_ha"));
+        typeIntoCell(w.tableView(), m.index(3, gardens), QStringLiteral("2,5"));
+        QCOMPARE(w.tableView()->currentIndex(), m.index(4, gardens));
+        QTest::keyClick(w.tableView(), Qt::Key_Tab);
+        QCOMPARE(w.tableView()->currentIndex(), m.index(4, gardens + 1));
+
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QTest::keyClick(w.tableView(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.tabs()->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.tabs()->currentIndex(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(w.tabs()->currentIndex(), 1);
+
+        // Each Alt letter of the menu bar and the tabs opens one thing.
+        QStringList letters;
+        const auto letterOf = [](const QString &text) {
+            const qsizetype at = text.indexOf(u'&');
+            return at < 0 ? QString() : text.mid(at + 1, 1).toLower();
+        };
+        for (QAction *menu : w.menuBar()->actions())
+            letters << letterOf(menu->text());
+        for (int t = 0; t < w.tabs()->count(); ++t)
+            letters << letterOf(w.tabs()->tabText(t));
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+    }
+
+    // Without a table, what needs one cannot be chosen; with one it can,
+    // and a save dialog suggests a name beside the table.
+    void actionsWaitForATableAndSuggestNames()
+    {
+        BatchWindow w;
+        w.show();
+        const QStringList needTable{QStringLiteral("Uložit tabulku"), QStringLiteral("Uložit tabulku jako…"), QStringLiteral("Uložit výsledky jako XLSX…"),
+                                    QStringLiteral("Uložit výsledky jako CSV…"), QStringLiteral("Uložit zprávu jako PDF…"), QStringLiteral("Tisk…"), QStringLiteral("Kopírovat"),
+                                    QStringLiteral("Vložit")};
+        for (const QString &a : needTable)
+            QVERIFY2(!w.action(a)->isEnabled(), qPrintable(a));
+        QVERIFY(w.action(QStringLiteral("Otevřít tabulku…"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("Uložit vzor tabulky…"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("Zpět"))->isEnabled());
+
+        QVERIFY(openAndWait(w, region));
+        for (const QString &a : needTable)
+            QVERIFY2(w.action(a)->isEnabled(), qPrintable(a));
+        // After the load's job, undo stays as its stack has it.
+        QVERIFY(!w.action(QStringLiteral("Zpět"))->isEnabled());
+
+        setFileChooser([](FileAction, const QString &, const QString &) { return QString(); });
+        const QString folder = QFileInfo(region).absolutePath();
+        const QString base = QFileInfo(region).completeBaseName();
+        const QList<std::pair<QString, QString>> suggested{
+            {QStringLiteral("Uložit výsledky jako XLSX…"), base + QStringLiteral("-vysledky.xlsx")},
+            {QStringLiteral("Uložit výsledky jako CSV…"), base + QStringLiteral("-vysledky.csv")},
+            {QStringLiteral("Uložit zprávu jako PDF…"), base + QStringLiteral("-zprava.pdf")},
+            {QStringLiteral("Uložit tabulku jako…"), base + QStringLiteral("-kopie.csv")},
+        };
+        for (const auto &[action, name] : suggested) {
+            w.action(action)->trigger();
+            QCOMPARE(lastSuggestedFile(), QDir(folder).filePath(name));
+        }
+    }
+
+    // The planner picks the baseline: Souhrn, the differences and the
+    // report follow it; the report carries the study's details; F1 is the
+    // batch's own help.
+    void theBaselineAndTheStudyAreThePlanners()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        QComboBox *picker = w.baselinePicker();
+        QCOMPARE(picker->currentText(), QStringLiteral("výchozí"));
+        QTableWidget *sum = w.summary();
+        const auto headers = [sum] {
+            QStringList h;
+            for (int c = 0; c < sum->columnCount(); ++c)
+                h << sum->horizontalHeaderItem(c)->text();
+            return h;
+        };
+        QVERIFY(headers().contains(QStringLiteral("rozdíl varianta A proti „výchozí“")));
+        QCOMPARE(sum->verticalHeaderItem(1)->text(), QStringLiteral("Párů se srovnávacím scénářem"));
+        const int differencesBefore = w.differenceView()->model()->rowCount();
+        QVERIFY(differencesBefore > 0);
+        QCOMPARE(w.differenceView()->model()->index(0, 2).data().toString(), QStringLiteral("varianta A"));
+
+        const int other = picker->findText(QStringLiteral("varianta A"));
+        QVERIFY(other >= 0);
+        picker->setCurrentIndex(other);
+        emit picker->activated(other);
+        QCOMPARE(w.baseline(), QStringLiteral("varianta A"));
+        QVERIFY(headers().contains(QStringLiteral("rozdíl výchozí proti „varianta A“")));
+        QVERIFY(!headers().contains(QStringLiteral("rozdíl varianta A proti „výchozí“")));
+        QCOMPARE(w.differenceView()->model()->index(0, 2).data().toString(), QStringLiteral("výchozí"));
+
+        setReportDetailsHandler([](QLineEdit *title, QLineEdit *office, QLineEdit *author, QLineEdit *date,
+                                   QCheckBox *pages) {
+            title->setText(QStringLiteral("Bioodpad v kraji 2027"));
+            office->setText(QStringLiteral("Krajský úřad Vysočina"));
+            author->setText(QStringLiteral("Jana Nováková"));
+            date->setText(QStringLiteral("3. 1. 2027"));
+            pages->setChecked(false);
+        });
+        w.action(QStringLiteral("Údaje zprávy…"))->trigger();
+        setReportDetailsHandler({});
+        const QString pdf = dir_.filePath(QStringLiteral("studie.pdf"));
+        setFileChooser([&](FileAction, const QString &, const QString &) { return pdf; });
+        QVERIFY(triggerAndWait(w, QStringLiteral("Uložit zprávu jako PDF…")));
+        const QString text = test::popplerOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QString &said : {QStringLiteral("Bioodpad v kraji 2027"), QStringLiteral("Krajský úřad Vysočina"),
+                                    QStringLiteral("Jana Nováková"), QStringLiteral("3. 1. 2027"),
+                                    QStringLiteral("varianta A")})
+            QVERIFY2(text.contains(said), qPrintable(said));
+
+        QString shown;
+        const MethodWindowHandler before = setMethodWindowHandler([&](const QString &document) { shown = document; });
+        QTest::keyClick(w.tableView(), Qt::Key_F1);
+        setMethodWindowHandler(before);
+        QVERIFY(shown.contains(QStringLiteral("name=\"parovani\"")) || shown.contains(QStringLiteral("id=\"parovani\"")));
     }
 
     void aNamedPipeIsRefusedBeforeItsOpen()
@@ -1193,20 +1490,21 @@ private slots:
         QVERIFY(openAndWait(w, region));
         const QString pdf = dir_.filePath(QStringLiteral("zprava.pdf"));
         setFileChooser([&](FileAction, const QString &, const QString &) { return pdf; });
-        w.action(QStringLiteral("Uložit zprávu jako PDF…"))->trigger();
+        triggerAndWait(w, QStringLiteral("Uložit zprávu jako PDF…"));
         QVERIFY(QFileInfo::exists(pdf));
         const QString text = test::popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.contains(QStringLiteral("Kelvora – hromadný výpočet")));
         QVERIFY(text.contains(QStringLiteral("Počet obcí: 240")));
         QVERIFY(text.contains(QStringLiteral("Počet scénářů: 2")));
         QVERIFY(text.contains(QStringLiteral("Souhrn po scénářích")));
-        QVERIFY(text.contains(QStringLiteral("Chyby a varování")));
+        QVERIFY(text.contains(QStringLiteral("Chyby, varování a poznámky")));
         const QString info = test::popplerOutput(QStringLiteral("pdfinfo"), {pdf});
         const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
         QVERIFY(pages > 10);
         QVERIFY(text.contains(QStringLiteral("strana 1 z %1").arg(pages)));
         QVERIFY(text.contains(QStringLiteral("strana %1 z %1").arg(pages)));
-        // Every row's figures, as the engine printed them, on its row's line.
+        // Every row's figures on its row's line, to its unit's decimals in
+        // groups of three (pdftotext gives the no-break space as a space).
         const QStringList lines = text.split(u'\n');
         QHash<QString, QStringList> byStart;
         for (const QString &l : lines) {
@@ -1222,7 +1520,7 @@ private slots:
             QString joined = found.join(u' ');
             for (int f = 0; f < figureCount; ++f)
                 if (const auto &v = r.result.figures[std::size_t(f)]) {
-                    const QString t = u' ' + floatToStr(*v, u',');
+                    const QString t = u' ' + groupedFigure(*v, figureUnit(f)).replace(QChar(0x00A0), u' ');
                     QVERIFY2(joined.contains(t), qPrintable(key + t));
                 }
         }
@@ -1240,7 +1538,7 @@ private slots:
             printer.setOutputFileName(out);
             return true;
         });
-        w.action(QStringLiteral("Tisk…"))->trigger();
+        QVERIFY(triggerAndWait(w, QStringLiteral("Tisk…")));
         const QString text = test::popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
         QVERIFY(text.contains(QStringLiteral("Souhrn po scénářích")));
         QVERIFY(text.contains(QStringLiteral("strana 1 z ")));

@@ -86,9 +86,10 @@ sleep 2
 
 [ -n "${SHOTS:-}" ] && import -window root -crop 1300x820+0+0 +repage "$SHOTS/batch-window.png"
 
-# Tab from the table to the problems list, its fourth problem (row 28's
-# garden area); Return goes to the cell, and typing over it fixes it.
-keys Tab
+# Alt+P from the table to the problems list (Tab moves through the cells),
+# its fourth problem (row 28's garden area); Return goes to the cell, and
+# typing over it fixes it.
+keys alt+p
 sleep 0.6
 keys Home Down Down Down Return
 sleep 0.6

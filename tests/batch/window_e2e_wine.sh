@@ -37,8 +37,8 @@ read -r ox oy <<<"$(xl_origin "$win")"
 xdotool mousemove --sync $((ox + 300)) $((oy + 200)) click 1
 xl_wait_focus "$win" || xl_fail "the window did not take the focus"
 
-xl_step "Tab to the problems, the fourth to its cell, 12,5 typed over it"
-xdotool key --delay 60 Tab Home Down Down Down Return
+xl_step "Alt+P to the problems, the fourth to its cell, 12,5 typed over it"
+xdotool key --delay 60 alt+p Home Down Down Down Return
 sleep 0.5
 xdotool type --delay 60 "12,5"
 xdotool key Return

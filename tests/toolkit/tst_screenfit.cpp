@@ -390,7 +390,10 @@ private slots:
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        // Named from the child's own folder: the platform's arguments are
+        // separated by colons, which a Windows path holds after its drive.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=screen.json"));
+        child.setWorkingDirectory(dir.path());
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);

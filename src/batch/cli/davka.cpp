@@ -8,6 +8,7 @@
 #include "batch/io/tables.h"
 #include "batch/cli/terminal.h"
 #include "files/fileidentity.h"
+#include "files/interrupt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ const char *const helpText =
     "\n"
     "Volby:\n"
     "  -o, --vystup SOUBOR      zapíše výsledky; .xlsx (listy Výsledky, Souhrn,\n"
-    "                           Kontroly, Metodika), .csv (středník,\n"
+    "                           Rozdíly, Kontroly, Metodika), .csv (středník,\n"
     "                           desetinná čárka) nebo .pdf (zpráva A4 jako\n"
     "                           z okna); lze zadat víckrát\n"
     "  --vzor SOUBOR            zapíše vzor vstupní tabulky (.xlsx nebo .csv)\n"
@@ -45,6 +46,13 @@ const char *const helpText =
     "                           (jinak se pozná samo)\n"
     "  --csv-kodovani KÓDOVÁNÍ  kódování výstupního CSV: utf-8 (s BOM, výchozí)\n"
     "                           nebo windows-1250\n"
+    "  --vychozi NÁZEV          srovnávací scénář, s nímž se ostatní srovnají po\n"
+    "                           obcích (jinak „výchozí“, prázdný sloupec scenar)\n"
+    "  --nazev NÁZEV            název studie v titulu zprávy (jinak název souboru)\n"
+    "  --zpracovatel TEXT       úřad nebo firma, která studii zpracovala\n"
+    "  --autor JMÉNO            autor studie\n"
+    "  --datum TEXT             datum studie (jinak dnešní)\n"
+    "  --bez-obci               zpráva bez stránek jednotlivých obcí\n"
     "  -h, --help               vypíše tuto nápovědu\n"
     "\n"
     "Bez voleb otevře okno hromadného výpočtu.\n"
@@ -85,19 +93,46 @@ QString windowProgram()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvora-davka-okno"));
 }
 
+// What the report is to be drawn from: the table read as the results are,
+// under the same options.
+struct ReportSource {
+    QString input;
+    QString title;
+    std::optional<Convention> convention;
+    std::optional<CsvEncoding> encoding;
+    // The report's own options, as the window's program takes them.
+    QStringList reportOptions;
+};
+
 // Has the window's program write the report into drawn without showing a
 // window. What it says goes on through our own console output, and its
 // refusal becomes ours, naming the report the planner asked for rather
 // than the folder it was drawn in. Throws InputError.
-void writeReport(const QString &input, const QString &drawn, const QString &pdf)
+void writeReport(const ReportSource &source, const QString &drawn, const QString &pdf)
 {
+    QStringList args{QStringLiteral("--zprava"), source.input, drawn, QStringLiteral("--nazev"), source.title};
+    args << source.reportOptions;
+    if (source.convention)
+        args << (*source.convention == Convention::DecimalComma ? QStringLiteral("--desetinna-carka")
+                                                                : QStringLiteral("--desetinna-tecka"));
+    if (source.encoding)
+        args << QStringLiteral("--kodovani")
+             << (*source.encoding == CsvEncoding::Utf8 ? QStringLiteral("utf-8") : QStringLiteral("windows-1250"));
     QProcess process;
     process.setProcessEnvironment(headlessEnvironment());
-    process.start(windowProgram(), {QStringLiteral("--zprava"), input, drawn});
+    kel::OnInterrupt drawing;
+    {
+        // Ended with us, should we be interrupted while it draws; an
+        // interrupt as it starts waits until it is known.
+        const kel::InterruptsWait starting;
+        process.start(windowProgram(), args);
+        drawing = kel::OnInterrupt(process.processId());
+    }
     if (!process.waitForFinished(-1) && process.error() == QProcess::FailedToStart)
         throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf)
                          + QStringLiteral("“ nelze zapsat: program „") + QDir::toNativeSeparators(windowProgram())
                          + QStringLiteral("“ nejde spustit."));
+    drawing.release();
     QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
     said.replace(QDir::toNativeSeparators(drawn), QDir::toNativeSeparators(pdf)).replace(drawn, pdf);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == 2) {
@@ -112,21 +147,76 @@ void writeReport(const QString &input, const QString &drawn, const QString &pdf)
         say(stderr, said + u'\n');
 }
 
+// The folder the reports are drawn in, removed with what it holds however
+// the program ends but killed.
+class ReportFolder {
+public:
+    ReportFolder() : removal_(kel::OnInterrupt::Folder, folder_.path()) {}
+    bool isValid() const { return folder_.isValid(); }
+    // A file in it, removed on an interrupt as long as the folder is.
+    QString file(const QString &name)
+    {
+        const QString path = folder_.filePath(name);
+        files_.emplace_back(kel::OnInterrupt::File, path);
+        return path;
+    }
+
+private:
+    QTemporaryDir folder_;
+    kel::OnInterrupt removal_;
+    std::vector<kel::OnInterrupt> files_;
+};
+
+// A table from a pipe or the standard input can be read only once, and
+// the report is drawn by another program: the bytes are kept in the
+// report's folder for both to read. Throws InputError.
+QString keepPipedTable(const QString &input, ReportFolder &folder)
+{
+    const QFileInfo info(input);
+    if (input != u"-" && info.isFile())
+        return input;
+    QFile in;
+    const bool opened = input == u"-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(input), in.open(QIODevice::ReadOnly));
+    if (!opened)
+        throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(input)
+                         + QStringLiteral("“ nelze otevřít: ") + czechReason(in.errorString()) + u'.');
+    const QString kept = folder.file(QStringLiteral("vstup.csv"));
+    QFile out(kept);
+    if (!out.open(QIODevice::WriteOnly))
+        throw InputError(QStringLiteral("Tabulku ze vstupu nelze uschovat pro zprávu: ") + czechReason(out.errorString())
+                         + u'.');
+    while (true) {
+        const QByteArray piece = in.read(1 << 20);
+        if (piece.isEmpty())
+            break;
+        if (out.write(piece) != piece.size())
+            throw InputError(QStringLiteral("Tabulku ze vstupu nelze uschovat pro zprávu: ")
+                             + czechReason(out.errorString()) + u'.');
+    }
+    if (!out.flush())
+        throw InputError(QStringLiteral("Tabulku ze vstupu nelze uschovat pro zprávu: ") + czechReason(out.errorString())
+                         + u'.');
+    return kept;
+}
+
 // The report is drawn into a folder of its own first and goes into place
 // with the results, so a report that cannot be written replaces no results
 // file, nor results that cannot be written a report.
 class ReportOutput : public ResultWriter {
 public:
-    ReportOutput(QString input, QString pdf) : input_(std::move(input)), pdf_(std::move(pdf)), save_(pdf_) {}
+    ReportOutput(ReportSource source, QString pdf, ReportFolder &folder, int index)
+        : source_(std::move(source)), pdf_(std::move(pdf)), folder_(folder), index_(index), save_(pdf_)
+    {
+    }
     QString path() const override { return pdf_; }
     void row(const ResultRow &) override {}
     void prepare(const QList<ScenarioTotals> &, const QList<Problem> &) override
     {
-        const QString drawn = folder_.filePath(QStringLiteral("zprava.pdf"));
         if (!folder_.isValid())
             throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf_)
                              + QStringLiteral("“ nelze zapsat: nelze založit dočasnou složku."));
-        writeReport(input_, drawn, pdf_);
+        const QString drawn = folder_.file(QStringLiteral("zprava%1.pdf").arg(index_));
+        writeReport(source_, drawn, pdf_);
         QFile file(drawn);
         if (!file.open(QIODevice::ReadOnly))
             throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(pdf_)
@@ -136,8 +226,10 @@ public:
     void commit() override { save_.commit(); }
 
 private:
-    QString input_, pdf_;
-    QTemporaryDir folder_;
+    ReportSource source_;
+    QString pdf_;
+    ReportFolder &folder_;
+    int index_;
     PendingOutput save_;
 };
 
@@ -177,6 +269,7 @@ QString sameFileProblem(const QString &input, const QString &templatePath, const
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kel::removeTemporariesOnInterrupt();
     prepareConsole();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
@@ -192,6 +285,8 @@ int main(int argc, char **argv)
     std::optional<Convention> convention;
     std::optional<CsvEncoding> inputEncoding;
     CsvEncoding outputEncoding = CsvEncoding::Utf8;
+    QString baseline = defaultScenario, studyTitle;
+    QStringList reportOptions;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const auto value = [&](QString &out) {
@@ -211,6 +306,20 @@ int main(int argc, char **argv)
         } else if (a == u"--vzor") {
             if (!value(templatePath))
                 return usage(QStringLiteral("za --vzor chybí název souboru."));
+        } else if (a == u"--vychozi") {
+            if (!value(v) || v.trimmed().isEmpty())
+                return usage(QStringLiteral("za --vychozi patří název srovnávacího scénáře."));
+            baseline = v;
+            reportOptions << a << v;
+        } else if (a == u"--nazev") {
+            if (!value(studyTitle) || studyTitle.trimmed().isEmpty())
+                return usage(QStringLiteral("za --nazev patří název studie."));
+        } else if (a == u"--zpracovatel" || a == u"--autor" || a == u"--datum") {
+            if (!value(v))
+                return usage(QStringLiteral("za %1 chybí hodnota.").arg(a));
+            reportOptions << a << v;
+        } else if (a == u"--bez-obci") {
+            reportOptions << a;
         } else if (a == u"--desetinna-carka") {
             convention = Convention::DecimalComma;
         } else if (a == u"--desetinna-tecka") {
@@ -250,9 +359,18 @@ int main(int argc, char **argv)
 
         std::vector<std::unique_ptr<ResultWriter>> owned;
         std::vector<ResultWriter *> writers;
+        std::optional<ReportFolder> reportFolder;
+        QString read = input;
         for (const QString &o : outputs) {
             if (isPdf(o)) {
-                owned.push_back(std::make_unique<ReportOutput>(input, o));
+                if (!reportFolder) {
+                    reportFolder.emplace();
+                    if (reportFolder->isValid())
+                        read = keepPipedTable(input, *reportFolder);
+                }
+                const QString title = input == u"-" ? QStringLiteral("standardní vstup") : QFileInfo(input).completeBaseName();
+                owned.push_back(std::make_unique<ReportOutput>(ReportSource{read, studyTitle.isEmpty() ? title : studyTitle, convention, inputEncoding, reportOptions}, o,
+                                                               *reportFolder, int(owned.size())));
                 writers.push_back(owned.back().get());
                 continue;
             }
@@ -274,8 +392,8 @@ int main(int argc, char **argv)
             }
             return true;
         };
-        const std::unique_ptr<TableSource> source = openTable(input, convention, inputEncoding);
-        const RunReport report = runBatch(*source, input, writers, progress);
+        const std::unique_ptr<TableSource> source = openTable(read, convention, inputEncoding);
+        const RunReport report = runBatch(*source, input, writers, progress, {}, baseline);
         if (terminal && shown >= 0)
             clearProgressLine();
         say(stdout, QStringLiteral("Řádků: %1, spočteno: %2, s chybami: %3, čas: %4\n")

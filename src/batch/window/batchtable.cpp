@@ -9,52 +9,12 @@
 
 namespace kel::batch {
 
-QString columnTitle(int column)
-{
-    static const std::array<QString, columnCount> titles{
-        QStringLiteral("Kód obce"),
-        QStringLiteral("Obec"),
-        QStringLiteral("Scénář"),
-        QStringLiteral("Obyvatel [osob]"),
-        QStringLiteral("Obyvatel skupiny C [osob]"),
-        QStringLiteral("Obyvatel skupiny P [osob]"),
-        QStringLiteral("Zahrady [ha]"),
-        QStringLiteral("Parky [ha]"),
-        QStringLiteral("Hřiště [ha]"),
-        QStringLiteral("Louky [ha]"),
-        QStringLiteral("Pastviny [ha]"),
-        QStringLiteral("Rekreační a ostatní plochy [ha]"),
-        QStringLiteral("Dřevní hmota [t]"),
-        QStringLiteral("Veřejná zeleň [t]"),
-        QStringLiteral("Ostatní hmota [t]"),
-        QStringLiteral("Výnosnost zahrad [t/ha]"),
-        QStringLiteral("Výnosnost parků [t/ha]"),
-        QStringLiteral("Výnosnost hřišť [t/ha]"),
-        QStringLiteral("Výnosnost luk [t/ha]"),
-        QStringLiteral("Výnosnost pastvin [t/ha]"),
-        QStringLiteral("Výnosnost ostatních ploch [t/ha]"),
-        QStringLiteral("Objem kontejneru [m3]"),
-        QStringLiteral("Svozy kontejnerů [za rok]"),
-        QStringLiteral("Odpad do kontejnerů [t/rok]"),
-        QStringLiteral("Objem sběrné nádoby [l]"),
-        QStringLiteral("Svozy nádob [za rok]"),
-        QStringLiteral("Odpad do nádob [t/rok]"),
-        QStringLiteral("Druh bioodpadu"),
-        QStringLiteral("Sběrné nádoby [ks]"),
-        QStringLiteral("Cena nádoby [Kč]"),
-        QStringLiteral("Kontejnery [ks]"),
-        QStringLiteral("Cena kontejneru [Kč]"),
-        QStringLiteral("Vzdálenost [km]"),
-        QStringLiteral("Cena dopravy [Kč/km]"),
-    };
-    return titles.at(static_cast<std::size_t>(column));
-}
-
-std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<bool(qint64, double)> &progress)
+std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<bool(qint64, double)> &progress,
+                                       std::optional<Convention> convention, std::optional<CsvEncoding> encoding)
 {
     auto table = std::make_unique<LoadedTable>();
-    const std::unique_ptr<TableSource> source = openTable(path, std::nullopt, std::nullopt, &table->origin);
-    const RunReport report = runRows(*source, path, progress, [&table](RunRow &run) {
+    const std::unique_ptr<TableSource> source = openTable(path, convention, encoding, &table->origin);
+    RunReport report = runRows(*source, path, progress, [&table](RunRow &run) {
         TableRow row;
         row.record = std::move(run.record);
         row.input = std::move(run.input);
@@ -71,11 +31,11 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
         return nullptr;
     table->header = report.header;
     table->headerProblems = report.headerProblems;
-    table->accounted = LoadedTable::Accounted{report.totals, report.rowsWithErrors};
+    table->accounted = LoadedTable::Accounted{report.totals, report.rowsWithErrors, std::move(report.ledger)};
     return table;
 }
 
-void saveTable(const LoadedTable &table, const QString &path)
+void saveTable(const LoadedTable &table, const QString &path, const std::function<void(qint64, qint64)> &progress)
 {
     // A cell edited and then undone is the file's again, and stays as the
     // file wrote it.
@@ -86,9 +46,15 @@ void saveTable(const LoadedTable &table, const QString &path)
         if (now != before)
             edits.append({row.input.number, cell.second, now});
     }
+    const qsizetype rows = qsizetype(table.rows.size());
     kel::batch::saveTable(
-        path, table.origin, table.header, qsizetype(table.rows.size()),
-        [&table](qsizetype i) -> const QStringList & { return table.rows[std::size_t(i)].record; }, edits);
+        path, table.origin, table.header, rows,
+        [&](qsizetype i) -> const QStringList & {
+            if (progress && i % 256 == 0)
+                progress(i, rows);
+            return table.rows[std::size_t(i)].record;
+        },
+        edits);
 }
 
 // --- the model -------------------------------------------------------------
@@ -141,6 +107,7 @@ void BatchTableModel::setTable(std::unique_ptr<LoadedTable> table)
             problems_ += row.result.problems;
         totals_ = table_->accounted->totals;
         rowsWithErrors_ = table_->accounted->rowsWithErrors;
+        ledger_ = std::move(table_->accounted->ledger);
         table_->accounted.reset();
     } else {
         account();
@@ -164,11 +131,12 @@ void BatchTableModel::account()
 {
     problems_.clear();
     totals_.clear();
+    ledger_ = {};
     rowsWithErrors_ = 0;
     if (!table_)
         return;
     problems_ = table_->headerProblems;
-    Accounting accounting;
+    Accounting accounting(separatorOf(table_->origin.convention));
     for (TableRow &row : table_->rows) {
         RowResult &result = row.result;
         result.problems.resize(row.ownProblems);
@@ -178,6 +146,7 @@ void BatchTableModel::account()
     }
     totals_ = accounting.totals();
     rowsWithErrors_ = accounting.rowsWithErrors();
+    ledger_ = accounting.takeLedger();
 }
 
 int BatchTableModel::rowCount(const QModelIndex &parent) const
@@ -338,17 +307,25 @@ void BatchTableModel::tableSaved(const QString &path)
     table_->edited.clear();
 }
 
-void BatchTableModel::applyCell(int r, int fileColumn, const QString &text)
+void BatchTableModel::applyCell(int r, int fileColumn, const QString &text) { applyCells({{r, fileColumn, text}}); }
+
+void BatchTableModel::applyCells(const QList<CellChange> &changes)
 {
-    TableRow &row = table_->rows[std::size_t(r)];
-    // The first edit of a cell keeps what the file holds there.
-    table_->edited.try_emplace({r, fileColumn}, fileColumn < row.record.size() ? row.record[fileColumn] : QString());
-    while (row.record.size() <= fileColumn)
-        row.record.append(QString());
-    row.record[fileColumn] = text;
-    const int column = knownColumn_[std::size_t(fileColumn)];
-    if (column >= 0) {
-        row.input.cells[std::size_t(column)] = text;
+    bool computed = false;
+    for (const CellChange &change : changes) {
+        TableRow &row = table_->rows[std::size_t(change.row)];
+        // The first edit of a cell keeps what the file holds there.
+        table_->edited.try_emplace({change.row, change.column},
+                                   change.column < row.record.size() ? row.record[change.column] : QString());
+        while (row.record.size() <= change.column)
+            row.record.append(QString());
+        row.record[change.column] = change.text;
+        const int column = knownColumn_[std::size_t(change.column)];
+        if (column < 0) {
+            emit dataChanged(index(change.row, change.column), index(change.row, change.column));
+            continue;
+        }
+        row.input.cells[std::size_t(column)] = change.text;
         // The row's own check of extra cells stays as the file gave it.
         const std::optional<Problem> extra = extraCells_ ? extraCells_->extraCells(row.record, row.input.number)
                                                          : std::nullopt;
@@ -356,15 +333,62 @@ void BatchTableModel::applyCell(int r, int fileColumn, const QString &text)
         if (extra)
             row.result.problems += *extra;
         row.ownProblems = row.result.problems.size();
+        computed = true;
+    }
+    // The table's accounts once, however many cells a block changed.
+    if (computed) {
         account();
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         emit problemsChanged();
-    } else {
-        emit dataChanged(index(r, fileColumn), index(r, fileColumn));
     }
     // With an undo stack, its clean state tells whether edits are unsaved.
     if (!undo_)
         setModified(true);
+}
+
+namespace {
+
+class EditBlock : public QUndoCommand {
+public:
+    EditBlock(BatchTableModel *model, QList<CellChange> before, QList<CellChange> after)
+        : model_(model), before_(std::move(before)), after_(std::move(after))
+    {
+        setText(QStringLiteral("vložení bloku %1 buněk").arg(after_.size()));
+    }
+    void redo() override { model_->applyCells(after_); }
+    void undo() override { model_->applyCells(before_); }
+
+private:
+    BatchTableModel *model_;
+    QList<CellChange> before_, after_;
+};
+
+} // namespace
+
+int BatchTableModel::pasteBlock(int row, int column, const QList<QStringList> &block)
+{
+    if (!table_ || row < 0 || column < 0)
+        return 0;
+    QList<CellChange> before, after;
+    for (qsizetype i = 0; i < block.size() && row + i < rowCount(); ++i) {
+        const QStringList &cells = block[i];
+        const TableRow &r = table_->rows[std::size_t(row + i)];
+        for (qsizetype j = 0; j < cells.size() && column + j < fileColumns(); ++j) {
+            const int c = column + int(j);
+            const QString now = c < r.record.size() ? r.record[c] : QString();
+            if (now == cells[j])
+                continue;
+            before.append({row + int(i), c, now});
+            after.append({row + int(i), c, cells[j]});
+        }
+    }
+    if (after.isEmpty())
+        return 0;
+    if (undo_)
+        undo_->push(new EditBlock(this, before, after));
+    else
+        applyCells(after);
+    return int(after.size());
 }
 
 } // namespace kel::batch

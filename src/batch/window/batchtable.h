@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/engine/engine.h"
+#include "batch/engine/summary.h"
 #include "batch/io/tables.h"
 
 #include <QAbstractTableModel>
@@ -14,9 +15,6 @@
 class QUndoStack;
 
 namespace kel::batch {
-
-// The words a planner reads for a column: its meaning with the unit.
-QString columnTitle(int column);
 
 // One row of the table as the file held it, with what the engine made of it.
 struct TableRow {
@@ -44,6 +42,7 @@ struct LoadedTable {
     struct Accounted {
         QList<ScenarioTotals> totals;
         qint64 rowsWithErrors = 0;
+        Ledger ledger;
     };
     std::optional<Accounted> accounted;
 };
@@ -54,12 +53,24 @@ struct LoadedTable {
 // fraction of the file; returning false stops the load, and the result is
 // then empty. Throws InputError.
 std::unique_ptr<LoadedTable> loadTable(const QString &path,
-                                       const std::function<bool(qint64 rows, double fraction)> &progress = {});
+                                       const std::function<bool(qint64 rows, double fraction)> &progress = {},
+                                       std::optional<Convention> convention = std::nullopt,
+                                       std::optional<CsvEncoding> encoding = std::nullopt);
 
 // Writes the table back in its own format, separator, encoding and decimal
 // convention, atomically; a workbook keeps all it held but the edited
 // cells' new texts. Throws InputError.
-void saveTable(const LoadedTable &table, const QString &path);
+// progress(rows written, rows) is told as the rows go; it may end the save
+// by throwing, and the earlier file then stays.
+void saveTable(const LoadedTable &table, const QString &path,
+               const std::function<void(qint64 done, qint64 total)> &progress = {});
+
+// A cell of the file's columns and its new text.
+struct CellChange {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
 
 // The table shown: the file's columns under their titles, then the figures
 // and a status per row. Cells of the file's columns are editable; an edit
@@ -90,6 +101,11 @@ public:
     // Sets a cell's text without the undo stack (the undo commands use it)
     // and computes the row again.
     void applyCell(int row, int fileColumn, const QString &text);
+    void applyCells(const QList<CellChange> &changes);
+    // Puts a block of texts into the file's columns from the cell at row
+    // and column, as one edit to undo; what falls past the last row or the
+    // file's last column is left out. Returns the cells changed.
+    int pasteBlock(int row, int column, const QList<QStringList> &block);
 
     // Every problem of the table in row order, the header's first.
     const QList<Problem> &problems() const { return problems_; }
@@ -101,6 +117,11 @@ public:
 
     const QList<ScenarioTotals> &totals() const { return totals_; }
     qint64 rowsWithErrors() const { return rowsWithErrors_; }
+    // The rows' figures as the comparison of scenarios takes them, and that
+    // comparison against a baseline: what the Souhrn, the differences, the
+    // chart and the report show, all from this one call.
+    const Ledger &ledger() const { return ledger_; }
+    Summary summary(const QString &baseline = defaultScenario) const { return summarize(ledger_, totals_, baseline); }
 
     // The table now is the file at path, as saved there: its edits are
     // the file's, and the file is where the next save goes.
@@ -128,6 +149,7 @@ private:
     QHash<qint64, int> rowOfNumber_;
     QList<Problem> problems_;
     QList<ScenarioTotals> totals_;
+    Ledger ledger_;
     qint64 rowsWithErrors_ = 0;
     QUndoStack *undo_ = nullptr;
     bool modified_ = false;

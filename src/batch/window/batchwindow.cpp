@@ -2,33 +2,48 @@
 
 #include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
+#include "batch/help/batchhelp.h"
 #include "batch/window/chart.h"
+#include "batch/window/clipboardblock.h"
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
 #include "common/fpuguard.h"
 #include "files/fileidentity.h"
 #include "method/methoddocument.h"
+#include "toolkit/announce.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/methodview.h"
+#include "toolkit/placement.h"
 
 #include <QAction>
+#include <QSignalBlocker>
+#include <QLocale>
+#include <QLineEdit>
+#include <QFormLayout>
+#include <QDialogButtonBox>
+#include <QCheckBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,10 +52,17 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace kel::batch {
 
 namespace {
+
+ReportDetailsHandler &reportDetailsHandler()
+{
+    static ReportDetailsHandler h;
+    return h;
+}
 
 UnsavedQuestion &unsavedQuestion()
 {
@@ -68,15 +90,107 @@ UnsavedAnswer askUnsaved(QWidget *owner, const QString &text)
 
 const QString tableFilter = QStringLiteral("Tabulky obcí (*.xlsx *.csv)");
 
+// Return after typing into a cell goes down to the next row, as in a
+// spreadsheet program; Tab goes to the right.
+class DownOnReturn : public QStyledItemDelegate {
+public:
+    explicit DownOnReturn(QTableView *view) : QStyledItemDelegate(view), view_(view) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                const QModelIndex now = view_->currentIndex();
+                const QModelIndex below = now.sibling(now.row() + 1, now.column());
+                if (below.isValid())
+                    view_->setCurrentIndex(below);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QTableView *view_;
+};
+
+// Where a file of the table's goes by default: beside the table, named
+// after it.
+QString besideTheTable(const LoadedTable *table, const QString &suffix)
+{
+    if (!table)
+        return {};
+    const QFileInfo info(table->origin.path);
+    return info.dir().filePath(info.completeBaseName() + suffix);
+}
+
 } // namespace
 
 void setUnsavedQuestion(UnsavedQuestion question) { unsavedQuestion() = std::move(question); }
+void setReportDetailsHandler(ReportDetailsHandler handler) { reportDetailsHandler() = std::move(handler); }
+
+void DifferenceModel::setSummary(const Summary *summary)
+{
+    beginResetModel();
+    summary_ = summary;
+    endResetModel();
+}
+
+int DifferenceModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !summary_ ? 0 : int(summary_->differences.size());
+}
+
+int DifferenceModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3 + figureCount;
+}
+
+QVariant DifferenceModel::data(const QModelIndex &index, int role) const
+{
+    if (!summary_ || !index.isValid())
+        return {};
+    const DifferenceRow &row = summary_->differences[std::size_t(index.row())];
+    const int c = index.column();
+    if (role == Qt::TextAlignmentRole && c >= 3)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    if (c < 3)
+        return c == 0 ? row.code : c == 1 ? row.name : row.scenario;
+    const auto &d = row.differences[std::size_t(c - 3)];
+    if (!d)
+        return {};
+    // Shown for reading down, with the printed digits in the tooltip.
+    return role == Qt::DisplayRole ? groupedFigure(*d, figureUnit(c - 3), true) : floatToStr(*d, u',');
+}
+
+QVariant DifferenceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    static const QStringList titles = [] {
+        QStringList t{QStringLiteral("Kód obce"), QStringLiteral("Obec"), QStringLiteral("Scénář")};
+        for (int f = 0; f < figureCount; ++f)
+            t << QStringLiteral("Rozdíl: ") + figureTitle(f);
+        return t;
+    }();
+    return titles.value(section);
+}
 
 BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(batchWindowTitle + QStringLiteral("[*]"));
     setAcceptDrops(true);
-    resize(1100, 720);
+    fitToScreen(this, QSize(1100, 720));
 
     model_ = new BatchTableModel(this);
     undo_ = new QUndoStack(this);
@@ -93,7 +207,8 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setTabKeyNavigation(false);
+    table_->setTabKeyNavigation(true);
+    table_->setItemDelegate(new DownOnReturn(table_));
     table_->horizontalHeader()->setDefaultSectionSize(120);
     table_->horizontalHeader()->setHighlightSections(true);
     // Column widths from the first rows only: measuring every row of a
@@ -119,10 +234,40 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     connect(problems_, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { showProblem(problems_->currentRow()); });
     tabs_->addTab(tablePage, QStringLiteral("&Tabulka"));
 
-    summary_ = new QTableWidget(tabs_);
+    auto *summaryPage = new QWidget(tabs_);
+    auto *summaryLayout = new QVBoxLayout(summaryPage);
+    auto *baselineRow = new QHBoxLayout;
+    auto *baselineLabel = new QLabel(QStringLiteral("&Výchozí scénář, s nímž se srovnává:"), summaryPage);
+    baselinePicker_ = new QComboBox(summaryPage);
+    baselinePicker_->setMinimumContentsLength(20);
+    baselineLabel->setBuddy(baselinePicker_);
+    baselineRow->addWidget(baselineLabel);
+    baselineRow->addWidget(baselinePicker_, 1);
+    summary_ = new QTableWidget(summaryPage);
     summary_->setAccessibleName(QStringLiteral("Souhrn po scénářích"));
     summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabs_->addTab(summary_, QStringLiteral("&Souhrn"));
+    notes_ = new QLabel(summaryPage);
+    notes_->setWordWrap(true);
+    notes_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    notes_->setAccessibleName(QStringLiteral("Poznámky ke srovnání"));
+    summaryLayout->addLayout(baselineRow);
+    summaryLayout->addWidget(summary_, 1);
+    summaryLayout->addWidget(notes_);
+    connect(baselinePicker_, &QComboBox::activated, this, [this](int i) {
+        baseline_ = baselinePicker_->itemText(i);
+        refreshSummary();
+        refreshChart();
+    });
+    // Alt+S is the menu "Soubor"'s.
+    tabs_->addTab(summaryPage, QStringLiteral("Sou&hrn"));
+
+    differences_ = new DifferenceModel(this);
+    differenceView_ = new QTableView(tabs_);
+    differenceView_->setModel(differences_);
+    differenceView_->setAccessibleName(QStringLiteral("Rozdíly obcí proti srovnávacímu scénáři"));
+    differenceView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    differenceView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabs_->addTab(differenceView_, QStringLiteral("&Rozdíly"));
 
     auto *chartPage = new QWidget(tabs_);
     auto *chartLayout = new QVBoxLayout(chartPage);
@@ -155,8 +300,20 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     poll_ = new QTimer(this);
     poll_->setInterval(50);
     connect(poll_, &QTimer::timeout, this, [this] {
-        progress_->setValue(permille_.load());
-        status_->setText(QStringLiteral("Načítám a počítám: %1 řádků…").arg(rowsRead_.load()));
+        const qint64 total = rowsTotal_.load(), done = rowsRead_.load();
+        if (total > 0) {
+            progress_->setRange(0, 1000);
+            progress_->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+            status_->setText(QStringLiteral("%1: %2 z %3 řádků…").arg(jobLabel_).arg(done).arg(total));
+        } else if (done > 0 || permille_.load() > 0) {
+            progress_->setRange(0, 1000);
+            progress_->setValue(permille_.load());
+            status_->setText(QStringLiteral("%1: %2 řádků…").arg(jobLabel_).arg(done));
+        } else {
+            // Nothing counted yet: the bar shows that work goes on.
+            progress_->setRange(0, 0);
+            status_->setText(jobLabel_ + QStringLiteral("…"));
+        }
     });
 
     buildMenus();
@@ -165,6 +322,9 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
 
 BatchWindow::~BatchWindow()
 {
+    // The stack, a child, outlives the window's own members and tells of
+    // its clearing as it goes.
+    undo_->disconnect(this);
     if (worker_) {
         cancelAsked_ = true;
         worker_->wait();
@@ -173,41 +333,87 @@ BatchWindow::~BatchWindow()
 
 void BatchWindow::buildMenus()
 {
-    const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &keys, auto slot) {
+    // What acts on the table is there to be seen without one, but cannot
+    // be chosen: a save with nothing to save would do nothing at all.
+    enum Needs { Always, Table };
+    const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &keys, Needs needs, auto slot) {
         QAction *a = menu->addAction(text);
         if (!keys.isEmpty())
             a->setShortcut(keys);
         connect(a, &QAction::triggered, this, slot);
         actions_ << a;
+        if (needs == Table)
+            tableActions_ << a;
         return a;
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Soubor"));
-    add(file, QStringLiteral("&Otevřít tabulku…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { chooseAndOpen(); });
-    add(file, QStringLiteral("&Uložit tabulku"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveTable(); });
-    add(file, QStringLiteral("Uložit tabulku &jako…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+    add(file, QStringLiteral("&Otevřít tabulku…"), QKeySequence(Qt::CTRL | Qt::Key_O), Always,
+        [this] { chooseAndOpen(); });
+    add(file, QStringLiteral("&Uložit tabulku"), QKeySequence(Qt::CTRL | Qt::Key_S), Table, [this] { saveTable(); });
+    add(file, QStringLiteral("Uložit tabulku &jako…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), Table,
         [this] { saveTableAs(); });
-    add(file, QStringLiteral("Uložit &vzor tabulky…"), QKeySequence(), [this] { saveTemplate(); });
+    add(file, QStringLiteral("Uložit &vzor tabulky…"), QKeySequence(), Always, [this] { saveTemplate(); });
     file->addSeparator();
-    add(file, QStringLiteral("Uložit výsledky jako &XLSX…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    add(file, QStringLiteral("Uložit výsledky jako &XLSX…"), QKeySequence(Qt::CTRL | Qt::Key_E), Table,
         [this] { saveResults(true); });
-    add(file, QStringLiteral("Uložit výsledky jako &CSV…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+    add(file, QStringLiteral("Uložit výsledky jako &CSV…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), Table,
         [this] { saveResults(false); });
-    add(file, QStringLiteral("Uložit &zprávu jako PDF…"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { saveReport(); });
-    add(file, QStringLiteral("&Tisk…"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { print(); });
+    add(file, QStringLiteral("Úda&je zprávy…"), QKeySequence(), Always, [this] { editReportDetails(); });
+    add(file, QStringLiteral("Uložit &zprávu jako PDF…"), QKeySequence(Qt::CTRL | Qt::Key_R), Table,
+        [this] { saveReport(); });
+    add(file, QStringLiteral("&Tisk…"), QKeySequence(Qt::CTRL | Qt::Key_P), Table, [this] { print(); });
     file->addSeparator();
-    add(file, QStringLiteral("&Konec"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    add(file, QStringLiteral("&Konec"), QKeySequence(Qt::CTRL | Qt::Key_Q), Always, [this] { close(); });
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Úpr&avy"));
-    QAction *undo = add(edit, QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo_->undo(); });
-    QAction *redo = add(edit, QStringLiteral("Z&novu"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undo_->redo(); });
-    undo->setEnabled(false);
-    redo->setEnabled(false);
-    connect(undo_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    undoAction_ = add(edit, QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z), Table, [this] { undo_->undo(); });
+    redoAction_ = add(edit, QStringLiteral("Z&novu"), QKeySequence(Qt::CTRL | Qt::Key_Y), Table, [this] { undo_->redo(); });
+    connect(undo_, &QUndoStack::canUndoChanged, this, [this] { updateActions(); });
+    connect(undo_, &QUndoStack::canRedoChanged, this, [this] { updateActions(); });
+    edit->addSeparator();
+    add(edit, QStringLiteral("&Kopírovat"), QKeySequence(QKeySequence::Copy), Table, [this] { copyBlock(); });
+    add(edit, QStringLiteral("&Vložit"), QKeySequence(QKeySequence::Paste), Table, [this] { pasteBlock(); });
+
+    // Between the tabs as in a spreadsheet program or a browser.
+    const auto nextTab = [this](int step) {
+        tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) % tabs_->count());
+    };
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        auto *a = new QAction(this);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [nextTab] { nextTab(1); });
+        addAction(a);
+    }
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        auto *a = new QAction(this);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [nextTab] { nextTab(-1); });
+        addAction(a);
+    }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Nápověda"));
+    // The batch's own help: its columns, link words, pairing and ratios,
+    // with the models' coefficients, as the report's method pages say it.
+    add(help, QStringLiteral("&Nápověda k hromadnému výpočtu"), QKeySequence(Qt::Key_F1), Always,
+        [this] { showMethodDocument(batchHelpDocument(baseline_), QString()); });
     // The figures in the window's own decimal comma, as its tables show them.
-    add(help, methodWindowTitle, QKeySequence(Qt::Key_F1), [] { showMethodDocument(methodDocument(u','), QString()); });
+    add(help, methodWindowTitle, QKeySequence(), Always, [] { showMethodDocument(methodDocument(u','), QString()); });
+    updateActions();
+}
+
+void BatchWindow::updateActions()
+{
+    const bool busy = worker_ != nullptr, table = model_->table() != nullptr;
+    for (QAction *a : actions_) {
+        QString t = a->text();
+        t.remove(u'&');
+        const bool always = t == QStringLiteral("Konec") || t == methodWindowTitle;
+        a->setEnabled(always || (!busy && (table || !tableActions_.contains(a))));
+    }
+    undoAction_->setEnabled(!busy && undo_->canUndo());
+    redoAction_->setEnabled(!busy && undo_->canRedo());
 }
 
 QAction *BatchWindow::action(const QString &text) const
@@ -229,12 +435,7 @@ void BatchWindow::setBusy(bool busy)
 {
     progress_->setVisible(busy);
     cancel_->setVisible(busy);
-    for (QAction *a : actions_) {
-        QString t = a->text();
-        t.remove(u'&');
-        if (t != QStringLiteral("Konec") && t != methodWindowTitle)
-            a->setEnabled(!busy);
-    }
+    updateActions();
     table_->setEnabled(!busy);
     if (busy) {
         progress_->setValue(0);
@@ -270,51 +471,95 @@ void BatchWindow::openTable(const QString &path)
     // The table's figures are read under its own convention, which the
     // loaded table carries: nothing of the process changes, so a load that
     // fails or is cancelled leaves the table in view as it was.
+    pending_.reset();
+    loadingPath_ = path;
+    loading_ = true;
+    runJob(QStringLiteral("Načítám a počítám"), [this, path](const JobProgress &) {
+        pending_ = loadTable(path, [this](qint64 rows, double fraction) {
+            rowsRead_ = rows;
+            permille_ = int(fraction * 1000);
+            return !cancelAsked_.load();
+        });
+    }, [this] { finishLoading(); });
+}
+
+namespace {
+
+// Thrown through a job when the planner cancels it.
+struct JobCancelled {};
+
+} // namespace
+
+void BatchWindow::runJob(const QString &label, std::function<void(const JobProgress &)> job, std::function<void()> done)
+{
     cancelAsked_ = false;
     permille_ = 0;
     rowsRead_ = 0;
-    pendingError_.clear();
-    pending_.reset();
-    loadingPath_ = path;
-    worker_ = QThread::create([this, path] {
+    rowsTotal_ = 0;
+    jobLabel_ = label;
+    jobFailure_.clear();
+    jobCancelled_ = false;
+    jobDone_ = std::move(done);
+    worker_ = QThread::create([this, job = std::move(job)] {
         // A new thread starts with the system's x87 control word, which
         // under Windows rounds to 53 bits.
         const FpuGuard guard;
+        const JobProgress progress = [this](qint64 doneRows, qint64 total) {
+            rowsRead_ = doneRows;
+            rowsTotal_ = total;
+            if (cancelAsked_.load())
+                throw JobCancelled{};
+        };
         try {
-            pending_ = loadTable(path, [this](qint64 rows, double fraction) {
-                rowsRead_ = rows;
-                permille_ = int(fraction * 1000);
-                return !cancelAsked_.load();
-            });
+            job(progress);
+        } catch (const JobCancelled &) {
+            jobCancelled_ = true;
         } catch (const InputError &e) {
-            pendingError_ = e.message();
+            jobFailure_ = e.message();
         } catch (const std::exception &e) {
-            pendingError_ = QString::fromUtf8(e.what());
+            jobFailure_ = QString::fromUtf8(e.what());
         }
     });
-    connect(worker_, &QThread::finished, this, [this] { finishLoading(); });
+    connect(worker_, &QThread::finished, this, [this] { finishJob(); });
     setBusy(true);
     worker_->start();
 }
 
-void BatchWindow::finishLoading()
+void BatchWindow::finishJob()
 {
     worker_->wait();
     worker_->deleteLater();
     worker_ = nullptr;
     setBusy(false);
-    if (!pendingError_.isEmpty()) {
-        status_->setText(QStringLiteral("Tabulku se nepodařilo načíst."));
-        showMessage(pendingError_);
-        emit tableLoaded(false);
+    const bool load = std::exchange(loading_, false);
+    const std::function<void()> done = std::move(jobDone_);
+    jobDone_ = nullptr;
+    if (!jobFailure_.isEmpty()) {
+        status_->setText(load ? QStringLiteral("Tabulku se nepodařilo načíst.")
+                              : jobLabel_ + QStringLiteral(": nezdařilo se; soubor zůstal, jak byl."));
+        showMessage(jobFailure_);
+        if (load)
+            emit tableLoaded(false);
+        else
+            emit jobFinished(false);
         return;
     }
-    if (!pending_) {
-        status_->setText(QStringLiteral("Načítání zrušeno; zůstává předchozí tabulka."));
-        emit tableLoaded(false);
+    if (jobCancelled_ || (load && !pending_)) {
+        status_->setText(load ? QStringLiteral("Načítání zrušeno; zůstává předchozí tabulka.")
+                              : jobLabel_ + QStringLiteral(": zrušeno; soubor zůstal, jak byl."));
+        if (load)
+            emit tableLoaded(false);
+        else
+            emit jobFinished(false);
         return;
     }
+    done();
+}
+
+void BatchWindow::finishLoading()
+{
     model_->setTable(std::move(pending_));
+    updateActions();
     undo_->clear();
     undo_->setClean();
     model_->setModified(false);
@@ -368,44 +613,77 @@ void BatchWindow::refreshViews()
 
 void BatchWindow::refreshSummary()
 {
-    const QList<ScenarioTotals> &totals = model_->totals();
+    // The one comparison the workbook's sheets and the report print, with
+    // the baseline the planner chose.
+    summaryData_ = model_->summary(baseline_);
+    const Summary &sum = summaryData_;
     QStringList headers;
-    std::vector<std::pair<int, bool>> columns; // scenario, difference
-    for (int s = 0; s < totals.size(); ++s) {
-        headers << totals[s].scenario;
+    std::vector<std::pair<std::size_t, bool>> columns; // scenario, difference
+    for (std::size_t s = 0; s < sum.scenarios.size(); ++s) {
+        const ScenarioSummary &sc = sum.scenarios[s];
+        headers << sc.scenario;
         columns.push_back({s, false});
-        if (totals[s].scenario != defaultScenario) {
-            headers << QStringLiteral("rozdíl %1 proti „výchozí“").arg(totals[s].scenario);
+        if (!sc.isBaseline && sum.baselineFound) {
+            headers << QStringLiteral("rozdíl %1 proti „%2“").arg(sc.scenario, sum.baseline);
             columns.push_back({s, true});
         }
     }
     summary_->clear();
     summary_->setColumnCount(int(columns.size()));
-    summary_->setRowCount(totals.isEmpty() ? 0 : figureCount + 1);
+    summary_->setRowCount(sum.scenarios.empty() ? 0 : figureCount + 2);
     summary_->setHorizontalHeaderLabels(headers);
-    QStringList rows{QStringLiteral("Řádků v součtu")};
+    QStringList rows{QStringLiteral("Řádků v součtu"), QStringLiteral("Párů se srovnávacím scénářem")};
     for (int f = 0; f < figureCount; ++f)
         rows << figureTitle(f);
     summary_->setVerticalHeaderLabels(rows);
+    const auto put = [this](int row, int column, const QString &text, const QString &exact = {}) {
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The printed digits, as the workbook and the CSV keep them.
+        if (!exact.isEmpty())
+            item->setToolTip(exact);
+        summary_->setItem(row, column, item);
+    };
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const auto [s, diff] = columns[c];
-        const ScenarioTotals &t = totals[s];
-        if (!diff)
-            summary_->setItem(0, int(c), new QTableWidgetItem(QString::number(t.rows)));
+        const ScenarioSummary &sc = sum.scenarios[s];
+        if (!diff) {
+            put(0, int(c), QStringLiteral("%1 z %2").arg(sc.rowsSummed).arg(sc.tableRows));
+            put(1, int(c), sc.isBaseline ? QStringLiteral("srovnávací") : groupedCount(sc.pairs));
+        } else {
+            put(1, int(c), groupedCount(sc.pairs));
+        }
         for (int f = 0; f < figureCount; ++f) {
-            QString text;
-            if (diff) {
-                if (const auto d = differenceToDefault(t, totals, f))
-                    text = floatToStr(*d, u',');
-            } else if (t.has(f)) {
-                text = floatToStr(t.sum(f), u',');
-            }
-            auto *item = new QTableWidgetItem(text);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            summary_->setItem(f + 1, int(c), item);
+            const FigureSummary &fig = sc.figures[std::size_t(f)];
+            if (diff)
+                put(f + 2, int(c), fig.differenceText, fig.difference ? floatToStr(*fig.difference, u',') : QString());
+            else
+                put(f + 2, int(c), fig.valueText, fig.value ? floatToStr(*fig.value, u',') : QString());
         }
     }
     summary_->resizeColumnsToContents();
+    QStringList notes;
+    if (!sum.scenarios.empty() && !sum.baselineFound)
+        notes << QStringLiteral("Srovnávací scénář „%1“ v tabulce není.").arg(baseline_);
+    for (const ScenarioSummary &sc : sum.scenarios) {
+        if (!sc.pairsText.isEmpty() && !sc.isBaseline)
+            notes << sc.scenario + QStringLiteral(": ") + sc.pairsText;
+        notes += sc.notes;
+    }
+    notes_->setText(notes.join(u'\n'));
+    differences_->setSummary(&summaryData_);
+    refreshBaselines();
+}
+
+void BatchWindow::refreshBaselines()
+{
+    const QSignalBlocker quiet(baselinePicker_);
+    baselinePicker_->clear();
+    for (const ScenarioSummary &sc : summaryData_.scenarios)
+        baselinePicker_->addItem(sc.scenario);
+    const int at = baselinePicker_->findText(summaryData_.baseline);
+    if (at >= 0)
+        baselinePicker_->setCurrentIndex(at);
 }
 
 void BatchWindow::refreshChart()
@@ -441,6 +719,81 @@ QString BatchWindow::reportTitle() const
     return model_->table() ? QFileInfo(model_->table()->origin.path).completeBaseName() : QString();
 }
 
+void BatchWindow::copyBlock()
+{
+    QList<QStringList> rows;
+    if (summary_->hasFocus() || tabs_->currentWidget() == summary_->parentWidget()) {
+        // Souhrn with its titles: the block reads the same pasted alone.
+        QList<QTableWidgetSelectionRange> ranges = summary_->selectedRanges();
+        QTableWidgetSelectionRange all(0, 0, summary_->rowCount() - 1, summary_->columnCount() - 1);
+        const QTableWidgetSelectionRange r = ranges.isEmpty() ? all : ranges.constFirst();
+        QStringList head{QString()};
+        for (int c = r.leftColumn(); c <= r.rightColumn(); ++c)
+            head << summary_->horizontalHeaderItem(c)->text();
+        rows << head;
+        for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
+            QStringList cells{summary_->verticalHeaderItem(row)->text()};
+            for (int c = r.leftColumn(); c <= r.rightColumn(); ++c)
+                cells << (summary_->item(row, c) ? summary_->item(row, c)->text() : QString());
+            rows << cells;
+        }
+    } else {
+        const QModelIndexList picked = table_->selectionModel()->selectedIndexes();
+        if (picked.isEmpty() || !model_->table())
+            return;
+        int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+        for (const QModelIndex &i : picked) {
+            top = std::min(top, i.row());
+            bottom = std::max(bottom, i.row());
+            left = std::min(left, i.column());
+            right = std::max(right, i.column());
+        }
+        const QChar decimal = separatorOf(model_->table()->origin.convention);
+        for (int row = top; row <= bottom; ++row) {
+            QStringList cells;
+            for (int c = left; c <= right; ++c) {
+                const QModelIndex i = model_->index(row, c);
+                const QString text = table_->selectionModel()->isSelected(i) ? i.data().toString() : QString();
+                cells << (c < model_->fileColumns() ? toClipboardNumber(text, decimal) : text);
+            }
+            rows << cells;
+        }
+    }
+    QGuiApplication::clipboard()->setText(blockText(rows));
+    status_->setText(QStringLiteral("Zkopírováno: %1 × %2 buněk.").arg(rows.size()).arg(rows.isEmpty() ? 0 : rows[0].size()));
+}
+
+void BatchWindow::pasteBlock()
+{
+    if (!model_->table() || worker_)
+        return;
+    const QModelIndex at = table_->currentIndex();
+    if (!at.isValid() || at.column() >= model_->fileColumns()) {
+        status_->setText(QStringLiteral("Vkládá se do vstupních sloupců tabulky: vyberte buňku, od které blok začne."));
+        announce(this, status_->text());
+        return;
+    }
+    QList<QStringList> block = blockCells(QGuiApplication::clipboard()->text());
+    const QChar decimal = separatorOf(model_->table()->origin.convention);
+    qsizetype cells = 0;
+    for (QStringList &row : block)
+        for (QString &cell : row) {
+            cell = fromClipboardNumber(cell, decimal);
+            ++cells;
+        }
+    const int changed = model_->pasteBlock(at.row(), at.column(), block);
+    const qsizetype fits = [&] {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < block.size() && at.row() + i < model_->rowCount(); ++i)
+            n += std::min<qsizetype>(block[i].size(), model_->fileColumns() - at.column());
+        return n;
+    }();
+    status_->setText(QStringLiteral("Vloženo: změněno buněk %1").arg(changed)
+                     + (fits < cells ? QStringLiteral(", %1 buněk mimo tabulku vynecháno.").arg(cells - fits)
+                                     : QStringLiteral(".")));
+    announce(this, status_->text());
+}
+
 bool BatchWindow::saveTable()
 {
     if (!model_->table())
@@ -450,17 +803,37 @@ bool BatchWindow::saveTable()
 
 bool BatchWindow::saveTableTo(const QString &path)
 {
-    try {
-        kel::batch::saveTable(*model_->table(), path);
-    } catch (const InputError &e) {
-        showMessage(e.message());
+    if (worker_ || !model_->table())
         return false;
-    }
-    model_->tableSaved(path);
-    undo_->setClean();
-    model_->setModified(false);
-    status_->setText(QStringLiteral("Tabulka uložena do „%1“.").arg(path));
+    // The table stays as it is while it is written: the window is busy,
+    // its cells take no edit.
+    const LoadedTable *table = model_->table();
+    runJob(QStringLiteral("Ukládám tabulku"), [table, path](const JobProgress &progress) {
+        kel::batch::saveTable(*table, path, progress);
+    }, [this, path] {
+        model_->tableSaved(path);
+        undo_->setClean();
+        model_->setModified(false);
+        confirmWritten(QStringLiteral("Tabulka uložena do „%1“."), path);
+    });
     return true;
+}
+
+bool BatchWindow::saveTableAndWait()
+{
+    if (!model_->table())
+        return false;
+    bool saved = false;
+    QEventLoop wait;
+    const QMetaObject::Connection c = connect(this, &BatchWindow::jobFinished, &wait, [&](bool ok) {
+        saved = ok;
+        wait.quit();
+    });
+    // The window keeps painting while the question's answer is written.
+    if (saveTableTo(model_->table()->origin.path))
+        wait.exec();
+    disconnect(c);
+    return saved;
 }
 
 void BatchWindow::saveTableAs()
@@ -472,7 +845,9 @@ void BatchWindow::saveTableAs()
     const TableOrigin &origin = model_->table()->origin;
     const bool xlsx = origin.format == TableOrigin::Xlsx;
     const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit tabulku jako"),
-                                    xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"));
+                                    xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"),
+                                    besideTheTable(model_->table(), xlsx ? QStringLiteral("-kopie.xlsx")
+                                                                         : QStringLiteral("-kopie.csv")));
     if (path.isEmpty())
         return;
     if (hasSuffix(path, u"xlsx") != xlsx) {
@@ -498,61 +873,140 @@ bool BatchWindow::overwritesTheTable(const QString &path) const
 
 void BatchWindow::saveTemplate()
 {
+    if (worker_)
+        return;
     const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit vzor tabulky"),
-                                    QStringLiteral("Sešit XLSX (*.xlsx);;Text CSV (*.csv)"));
+                                    QStringLiteral("Sešit XLSX (*.xlsx);;Text CSV (*.csv)"),
+                                    model_->table() ? besideTheTable(model_->table(), QStringLiteral("-vzor.xlsx"))
+                                                    : QStringLiteral("vzor-tabulky.xlsx"));
     if (path.isEmpty() || overwritesTheTable(path))
         return;
-    try {
-        writeTemplate(path);
-    } catch (const InputError &e) {
-        showMessage(e.message());
-    }
+    runJob(QStringLiteral("Ukládám vzor tabulky"), [path](const JobProgress &) { writeTemplate(path); },
+           [this, path] { confirmWritten(QStringLiteral("Vzor tabulky uložen do „%1“."), path); });
 }
 
 void BatchWindow::saveResults(bool xlsx)
 {
-    if (!model_->table())
+    if (!model_->table() || worker_)
         return;
     const QString path = chooseFile(this, FileAction::Save,
                                     xlsx ? QStringLiteral("Uložit výsledky jako XLSX")
                                          : QStringLiteral("Uložit výsledky jako CSV"),
-                                    xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"));
+                                    xlsx ? QStringLiteral("Sešit XLSX (*.xlsx)") : QStringLiteral("Text CSV (*.csv)"),
+                                    besideTheTable(model_->table(), xlsx ? QStringLiteral("-vysledky.xlsx")
+                                                                         : QStringLiteral("-vysledky.csv")));
     if (path.isEmpty() || overwritesTheTable(path))
         return;
-    try {
+    const BatchTableModel *model = model_;
+    runJob(QStringLiteral("Ukládám výsledky"), [model, path, xlsx](const JobProgress &progress) {
         const std::unique_ptr<ResultWriter> writer = xlsx ? xlsxResults(path) : csvResults(path);
-        const QChar decimal = separatorOf(model_->table()->origin.convention);
-        for (const TableRow &r : model_->table()->rows)
+        const LoadedTable &table = *model->table();
+        const QChar decimal = separatorOf(table.origin.convention);
+        const qint64 total = qint64(table.rows.size());
+        qint64 done = 0;
+        for (const TableRow &r : table.rows) {
+            if (done % 256 == 0)
+                progress(done, total);
             writer->row(resultRow(r.input, r.result, decimal));
-        writer->finish(model_->totals(), model_->problems());
-    } catch (const InputError &e) {
-        showMessage(e.message());
-    }
+            ++done;
+        }
+        progress(total, total);
+        // The comparison as the command line writes it, notes and all.
+        const Summary summary = model->summary();
+        writer->summarize(summary);
+        writer->finish(model->totals(), model->problems() + summary.checks);
+    }, [this, path] { confirmWritten(QStringLiteral("Výsledky uloženy do „%1“."), path); });
 }
 
 void BatchWindow::saveReport()
 {
-    if (!model_->table())
+    if (!model_->table() || worker_)
         return;
     const QString path = chooseFile(this, FileAction::Save, QStringLiteral("Uložit zprávu jako PDF"),
-                                    QStringLiteral("Dokument PDF (*.pdf)"));
+                                    QStringLiteral("Dokument PDF (*.pdf)"),
+                                    besideTheTable(model_->table(), QStringLiteral("-zprava.pdf")));
     if (path.isEmpty() || overwritesTheTable(path))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        saveReportPdf(path, {model_, reportTitle(), QDateTime::currentDateTime()});
-        QApplication::restoreOverrideCursor();
-    } catch (const InputError &e) {
-        QApplication::restoreOverrideCursor();
-        showMessage(e.message());
+    const ReportInput input = reportInput();
+    runJob(QStringLiteral("Kreslím zprávu"), [input, path](const JobProgress &progress) {
+        ReportInput drawn = input;
+        drawn.progress = [&progress](int page, int pages) { progress(page, pages); };
+        saveReportPdf(path, drawn);
+    }, [this, path] { confirmWritten(QStringLiteral("Zpráva uložena do „%1“."), path); });
+}
+
+void BatchWindow::confirmWritten(const QString &text, const QString &path)
+{
+    status_->setText(text.arg(QDir::toNativeSeparators(path)));
+    // The status bar is away from the focus: a screen reader hears it too.
+    announce(this, status_->text());
+    emit jobFinished(true);
+}
+
+ReportInput BatchWindow::reportInput() const
+{
+    ReportInput input{model_, details_.title.isEmpty() ? reportTitle() : details_.title, QDateTime::currentDateTime()};
+    input.office = details_.office;
+    input.author = details_.author;
+    input.studyDate = details_.date;
+    input.baseline = baseline_;
+    input.municipalityPages = details_.municipalityPages;
+    return input;
+}
+
+void BatchWindow::editReportDetails()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Údaje zprávy"));
+    auto *form = new QFormLayout;
+    auto *title = new QLineEdit(details_.title, &dialog);
+    title->setPlaceholderText(reportTitle());
+    auto *office = new QLineEdit(details_.office, &dialog);
+    auto *author = new QLineEdit(details_.author, &dialog);
+    auto *date = new QLineEdit(details_.date, &dialog);
+    date->setPlaceholderText(QLocale(QLocale::Czech).toString(QDate::currentDate(), QStringLiteral("d. M. yyyy")));
+    auto *pages = new QCheckBox(QStringLiteral("&Stránky jednotlivých obcí"), &dialog);
+    pages->setChecked(details_.municipalityPages);
+    form->addRow(QStringLiteral("&Název studie:"), title);
+    form->addRow(QStringLiteral("&Zpracovatel (úřad):"), office);
+    form->addRow(QStringLiteral("&Autor:"), author);
+    form->addRow(QStringLiteral("&Datum studie:"), date);
+    form->addRow(pages);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    if (reportDetailsHandler()) {
+        // A test answers the form as a planner would.
+        reportDetailsHandler()(title, office, author, date, pages);
+    } else if (dialog.exec() != QDialog::Accepted) {
+        return;
     }
+    details_ = {title->text().trimmed(), office->text().trimmed(), author->text().trimmed(), date->text().trimmed(),
+                pages->isChecked()};
 }
 
 void BatchWindow::print()
 {
     if (!model_->table())
         return;
-    printReport(this, {model_, reportTitle(), QDateTime::currentDateTime()});
+    if (worker_)
+        return;
+    std::shared_ptr<QPrinter> printer = chooseReportPrinter(this);
+    if (!printer)
+        return;
+    const ReportInput input = reportInput();
+    runJob(QStringLiteral("Tisknu zprávu"), [input, printer](const JobProgress &progress) {
+        ReportInput drawn = input;
+        drawn.progress = [&progress](int page, int pages) { progress(page, pages); };
+        if (paintReport(*printer, drawn) == 0)
+            throw InputError(QStringLiteral("Zprávu se nepodařilo vytisknout: tiskárnu nelze použít."));
+    }, [this] {
+        status_->setText(QStringLiteral("Zpráva odeslána na tiskárnu."));
+        emit jobFinished(true);
+    });
 }
 
 bool BatchWindow::mayDropEdits()
@@ -561,7 +1015,7 @@ bool BatchWindow::mayDropEdits()
         return true;
     switch (askUnsaved(this, QStringLiteral("Tabulka má neuložené úpravy. Uložit je?"))) {
     case UnsavedAnswer::Save:
-        return saveTable();
+        return saveTableAndWait();
     case UnsavedAnswer::Discard:
         return true;
     case UnsavedAnswer::Cancel:

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "batch/window/batchtable.h"
+#include "batch/window/report.h"
+#include "batch/engine/summary.h"
+
+#include <QAbstractTableModel>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,7 +15,9 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -34,6 +40,26 @@ enum class UnsavedAnswer { Save, Discard, Cancel };
 // The seam for that question; an empty function restores the real box.
 using UnsavedQuestion = std::function<UnsavedAnswer(const QString &text)>;
 void setUnsavedQuestion(UnsavedQuestion question);
+// The seam for the form "Údaje zprávy": given its fields, fills them as the
+// planner would, instead of showing it. An empty function restores it.
+using ReportDetailsHandler =
+    std::function<void(QLineEdit *title, QLineEdit *office, QLineEdit *author, QLineEdit *date, QCheckBox *pages)>;
+void setReportDetailsHandler(ReportDetailsHandler handler);
+
+// The per-municipality differences of the one comparison, for the tab
+// "Rozdíly": code, name, scenario, then each figure's difference.
+class DifferenceModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setSummary(const Summary *summary);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const Summary *summary_ = nullptr;
+};
 
 class BatchWindow : public QMainWindow {
     Q_OBJECT
@@ -43,6 +69,8 @@ public:
 
     // Reads and computes the table in the background; tableLoaded follows.
     void openTable(const QString &path);
+    // Whether a job runs in the background: a load, a save, an export or
+    // the report. The window keeps painting meanwhile, and "Zrušit" ends it.
     bool isLoading() const;
     void cancelLoading();
 
@@ -50,6 +78,12 @@ public:
     QTableView *tableView() const { return table_; }
     QListWidget *problemList() const { return problems_; }
     QTableWidget *summary() const { return summary_; }
+    QComboBox *baselinePicker() const { return baselinePicker_; }
+    QLabel *comparisonNotes() const { return notes_; }
+    QTableView *differenceView() const { return differenceView_; }
+    // The baseline the Souhrn, the differences, the chart and the report
+    // compare with.
+    const QString &baseline() const { return baseline_; }
     ChartView *chartView() const { return chart_; }
     QComboBox *municipalityPicker() const { return picker_; }
     QTabWidget *tabs() const { return tabs_; }
@@ -67,6 +101,9 @@ signals:
     // The table was read and computed, or its reading failed (then the
     // previous table stays).
     void tableLoaded(bool ok);
+    // A save, an export or the report ended: written, or failed or
+    // cancelled with the earlier file as it was.
+    void jobFinished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -75,9 +112,28 @@ protected:
 
 private:
     void buildMenus();
+    // Enables what the moment allows: nothing but Konec and the help while
+    // a job runs, and nothing that needs a table without one.
+    void updateActions();
+    // The selected cells as tab-separated lines with the decimal comma, as
+    // a spreadsheet pastes them as a block: from the table, or from Souhrn
+    // with the row and column titles.
+    void copyBlock();
+    // Such lines from the clipboard into the table from the current cell,
+    // as one edit to undo.
+    void pasteBlock();
     void chooseAndOpen();
     bool saveTable();
+    // Starts writing the table to path; false when it could not start.
     bool saveTableTo(const QString &path);
+    // Saves the table in its place and waits for the outcome, the window
+    // painting meanwhile: for the question before edits are dropped.
+    bool saveTableAndWait();
+    // Says in the status bar what was written where.
+    void confirmWritten(const QString &text, const QString &path);
+    ReportInput reportInput() const;
+    void editReportDetails();
+    void refreshBaselines();
     void saveTableAs();
     // Whether path is the open table's own file, which a template, results
     // or a report would replace; says so when it is.
@@ -94,6 +150,14 @@ private:
     void refreshChart();
     void showProblem(int row);
     void setBusy(bool busy);
+    // Runs job on a worker with the window busy, the progress shown under
+    // label; then, back in the window, done (when the job succeeded). The
+    // job's progress(done, total) ends it by throwing once the planner has
+    // cancelled; what it wrote is then discarded as after any failure.
+    using JobProgress = std::function<void(qint64 done, qint64 total)>;
+    void runJob(const QString &label, std::function<void(const JobProgress &progress)> job,
+                std::function<void()> done);
+    void finishJob();
 
     BatchTableModel *model_;
     QUndoStack *undo_;
@@ -102,6 +166,17 @@ private:
     QListWidget *problems_;
     QLabel *problemsLabel_;
     QTableWidget *summary_;
+    QComboBox *baselinePicker_;
+    QLabel *notes_;
+    DifferenceModel *differences_;
+    QTableView *differenceView_;
+    QString baseline_ = defaultScenario;
+    Summary summaryData_;
+    // What the planner set in "Údaje zprávy"; an empty title is the file's.
+    struct ReportDetails {
+        QString title, office, author, date;
+        bool municipalityPages = true;
+    } details_;
     ChartView *chart_;
     QComboBox *picker_;
     QProgressBar *progress_;
@@ -109,6 +184,9 @@ private:
     QLabel *status_;
     QTimer *poll_;
     QList<QAction *> actions_;
+    QList<QAction *> tableActions_;
+    QAction *undoAction_ = nullptr;
+    QAction *redoAction_ = nullptr;
     // The picked municipality's code and name, by the picker's index.
     std::vector<std::pair<QString, QString>> pickerKeys_;
 
@@ -116,8 +194,13 @@ private:
     std::atomic<bool> cancelAsked_{false};
     std::atomic<int> permille_{0};
     std::atomic<qint64> rowsRead_{0};
+    std::atomic<qint64> rowsTotal_{0};
+    QString jobLabel_;
+    QString jobFailure_;
+    bool jobCancelled_ = false;
+    bool loading_ = false;
+    std::function<void()> jobDone_;
     std::unique_ptr<LoadedTable> pending_;
-    QString pendingError_;
     QString loadingPath_;
 };
 

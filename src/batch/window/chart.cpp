@@ -28,14 +28,15 @@ struct PanelFigure {
 
 const std::vector<PanelFigure> &panelFigures()
 {
-    static const std::vector<PanelFigure> figures{
-        {brkoCelkemT, QStringLiteral("BRKO [t]")},
-        {broCelkemT, QStringLiteral("BRO [t]")},
-        {kontejneryPocet, QStringLiteral("Kontejnery [ks]")},
-        {nadobyPocet, QStringLiteral("Sběrné nádoby [ks]")},
-        {nakladyNadobyKc, QStringLiteral("Náklady na nádoby [Kč]")},
-        {nakladyDopravaKc, QStringLiteral("Náklady na dopravu [Kč]")},
-    };
+    // In the words of the one vocabulary: "BRKO" alone is the biodegradable
+    // part, never the whole waste of the first figure.
+    static const std::vector<PanelFigure> figures = [] {
+        std::vector<PanelFigure> f;
+        for (const int figure : {int(brkoCelkemT), int(broCelkemT), int(kontejneryPocet), int(nadobyPocet),
+                                 int(nakladyNadobyKc), int(nakladyDopravaKc)})
+            f.push_back({figure, figureTitle(figure)});
+        return f;
+    }();
     return figures;
 }
 

@@ -1,6 +1,7 @@
 #include "batch/window/filechooser.h"
 
 #include "toolkit/savedialog.h"
+#include "toolkit/placement.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -25,10 +26,23 @@ QString firstExtension(const QString &filter)
 
 void setFileChooser(FileChooser chooser) { currentChooser() = std::move(chooser); }
 
+namespace {
+
+QString &suggested()
+{
+    static QString name;
+    return name;
+}
+
+} // namespace
+
+QString lastSuggestedFile() { return suggested(); }
+
 QString chooseFile(QWidget *owner, FileAction action, const QString &title, const QString &filter,
                    const QString &initial)
 {
     QString name;
+    suggested() = initial;
     if (currentChooser()) {
         name = currentChooser()(action, title, filter);
     } else {
@@ -38,6 +52,9 @@ QString chooseFile(QWidget *owner, FileAction action, const QString &title, cons
         dialog.setNameFilter(filter);
         if (!initial.isEmpty())
             dialog.selectFile(initial);
+        // Kept inside the screen, and cut down where its own size does not fit (a
+        // small screen at a large scale).
+        fitToScreen(&dialog, dialog.sizeHint());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         name = dialog.selectedFiles().constFirst();

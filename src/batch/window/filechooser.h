@@ -17,5 +17,7 @@ QString chooseFile(QWidget *owner, FileAction action, const QString &title, cons
 // test picks instead of the dialog. An empty function restores the dialog.
 using FileChooser = std::function<QString(FileAction action, const QString &title, const QString &filter)>;
 void setFileChooser(FileChooser chooser);
+// The name the last dialog was to suggest, so a test can see it.
+QString lastSuggestedFile();
 
 } // namespace kel::batch

@@ -2,6 +2,7 @@
 #include "batch/engine/inputerror.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
+#include "files/interrupt.h"
 #include "toolkit/application.h"
 
 #include <QApplication>
@@ -15,18 +16,57 @@ using namespace kel::batch;
 namespace {
 
 // Writes the report of a table without showing a window; the command line
-// hands a .pdf output here, since it links no GUI itself.
-int writeReport(const QString &input, const QString &output)
+// hands a .pdf output here, since it links no GUI itself, with the options
+// it read the table under:
+//   --zprava VSTUP VÝSTUP.pdf [--nazev NÁZEV] [--zpracovatel TEXT] [--autor JMÉNO]
+//            [--datum TEXT] [--vychozi SCÉNÁŘ] [--bez-obci]
+//            [--desetinna-carka|--desetinna-tecka] [--kodovani utf-8|windows-1250]
+int writeReport(const QStringList &args)
 {
+    const auto refuse = [](const QString &text) {
+        const QByteArray bytes = (QStringLiteral("kelvora-davka: ") + text + u'\n').toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        return 2;
+    };
+    if (args.size() < 3)
+        return refuse(QStringLiteral("za --zprava patří vstupní tabulka a soubor zprávy."));
+    const QString input = args[1], output = args[2];
+    QString title = QFileInfo(input).completeBaseName();
+    QString office, author, studyDate, baseline = defaultScenario;
+    bool municipalityPages = true;
+    std::optional<Convention> convention;
+    std::optional<CsvEncoding> encoding;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--nazev" && i + 1 < args.size())
+            title = args[++i];
+        else if (a == u"--zpracovatel" && i + 1 < args.size())
+            office = args[++i];
+        else if (a == u"--autor" && i + 1 < args.size())
+            author = args[++i];
+        else if (a == u"--datum" && i + 1 < args.size())
+            studyDate = args[++i];
+        else if (a == u"--vychozi" && i + 1 < args.size())
+            baseline = args[++i];
+        else if (a == u"--bez-obci")
+            municipalityPages = false;
+        else if (a == u"--desetinna-carka")
+            convention = Convention::DecimalComma;
+        else if (a == u"--desetinna-tecka")
+            convention = Convention::DecimalPoint;
+        else if (a == u"--kodovani" && i + 1 < args.size())
+            encoding = args[++i].toLower() == u"windows-1250" ? CsvEncoding::Windows1250 : CsvEncoding::Utf8;
+        else
+            return refuse(QStringLiteral("neznámá volba zprávy „%1“.").arg(a));
+    }
     try {
         BatchTableModel model;
-        model.setTable(loadTable(input));
-        saveReportPdf(output, {&model, QFileInfo(input).completeBaseName(), QDateTime::currentDateTime()});
+        model.setTable(loadTable(input, {}, convention, encoding));
+        saveReportPdf(output, {&model, title, QDateTime::currentDateTime(), office, author, studyDate, baseline,
+                               municipalityPages});
         return model.rowsWithErrors() > 0 ? 1 : 0;
     } catch (const InputError &e) {
-        const QByteArray text = (QStringLiteral("kelvora-davka: ") + e.message() + u'\n').toUtf8();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-        return 2;
+        return refuse(e.message());
     }
 }
 
@@ -35,13 +75,14 @@ int writeReport(const QString &input, const QString &output)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    kel::removeTemporariesOnInterrupt();
     QApplication::setApplicationName(batchWindowTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.kelvora.Davka"));
     // The window speaks Czech, and so do Qt's own texts in it.
     kel::TApplication::loadQtTranslation(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     const QStringList args = QApplication::arguments().mid(1);
-    if (args.size() == 3 && args[0] == u"--zprava")
-        return writeReport(args[1], args[2]);
+    if (!args.isEmpty() && args[0] == u"--zprava")
+        return writeReport(args);
 
     BatchWindow window;
     window.setWindowIcon(QIcon::fromTheme(QStringLiteral("cz.kelvora.Davka")));

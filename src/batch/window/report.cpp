@@ -5,7 +5,8 @@
 #include "batch/io/reasons.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/chart.h"
-#include "method/methoddocument.h"
+#include "batch/engine/summary.h"
+#include "batch/help/batchhelp.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/pagefont.h"
 
@@ -20,6 +21,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <memory>
 #include <QRawFont>
 #include <QSaveFile>
 #include <QTextDocument>
@@ -39,7 +41,7 @@ QPageLayout layoutFor(QPageLayout::Orientation o)
 // One page of the report, planned before any is painted so every footer
 // can say how many there are.
 struct Page {
-    enum Kind { Title, Totals, Chart, Rows, Problems, Method };
+    enum Kind { Title, Totals, Chart, Differences, Rows, Problems, Method };
     Kind kind;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int first = 0, last = 0; // rows, problems, scenario groups or the method's page
@@ -64,25 +66,37 @@ std::vector<RowColumn> rowColumns(int group)
                              {QStringLiteral("Kód"), 0.75},
                              {QStringLiteral("Obec"), 1.7},
                              {QStringLiteral("Scénář"), 1.1}};
-    static const char *const shortTitles[figureCount] = {"BRKO [t]",      "BRKO [kg/obyv.]", "BRKO bio [t]",
-                                                         "BRKO výtěž. [t]", "BRKO [m3]",      "BRO [t]",
-                                                         "Kontejnery [ks]", "Nádoby [ks]",    "Nádoby [Kč]",
-                                                         "Doprava [Kč]"};
     for (int f = firstFigure[group]; f < firstFigure[group + 1]; ++f)
-        c.push_back({QString::fromUtf8(shortTitles[f]), 1.0});
+        c.push_back({figureTitle(f), 1.0});
     if (group == rowGroups - 1)
         c.push_back({QStringLiteral("Stav"), 0.9});
     return c;
 }
 
+// The differences' columns: code, name, scenario, every figure.
+std::vector<RowColumn> differenceColumnsOf()
+{
+    std::vector<RowColumn> c{{QStringLiteral("Kód"), 0.7}, {QStringLiteral("Obec"), 1.5}, {QStringLiteral("Scénář"), 1.0}};
+    for (int f = 0; f < figureCount; ++f)
+        c.push_back({figureTitle(f), 1.0});
+    return c;
+}
+
 class Painter {
 public:
-    Painter(QPagedPaintDevice &device, const ReportInput &input) : device_(device), in_(input) {}
+    Painter(QPagedPaintDevice &device, const ReportInput &input)
+        : device_(device), in_(input), summary_(input.table->summary(input.baseline))
+    {
+        // The comparison's notes first, then the table's own problems.
+        problems_ = summary_.checks + input.table->problems();
+    }
 
     int run()
     {
         plan();
         for (std::size_t i = 0; i < pages_.size(); ++i) {
+            if (in_.progress)
+                in_.progress(int(i), int(pages_.size()));
             const Page &page = pages_[i];
             device_.setPageLayout(layoutFor(page.orientation));
             if (i == 0) {
@@ -116,13 +130,18 @@ private:
     {
         const BatchTableModel &t = *in_.table;
         pages_.push_back({Page::Title});
-        const int scenarios = int(t.totals().size());
+        const int scenarios = int(summary_.scenarios.size());
         for (int g = 0; g < std::max(scenarios, 1); g += totalsPerPage)
             pages_.push_back({Page::Totals, QPageLayout::Portrait, g, std::min(g + totalsPerPage, scenarios)});
         pages_.push_back({Page::Chart, QPageLayout::Landscape});
-        const int rows = t.rowCount();
         const QRectF land = pageArea(QPageLayout::Landscape);
+        const qreal titled = lineHeight(pageFont(13, true)) * 1.5;
         rowsPerPage_ = std::max(1, int((land.height() - headerHeight()) / lineHeight(tableFont())));
+        differencesPerPage_ = std::max(1, int((land.height() - titled - headerHeight()) / lineHeight(tableFont())));
+        const int differences = int(summary_.differences.size());
+        for (int r = 0; r < std::max(differences, 1); r += differencesPerPage_)
+            pages_.push_back({Page::Differences, QPageLayout::Landscape, r, std::min(r + differencesPerPage_, differences)});
+        const int rows = in_.municipalityPages ? t.rowCount() : 0;
         for (int g = 0; g < rowGroups; ++g)
             for (int r = 0; r < rows; r += rowsPerPage_)
                 pages_.push_back({Page::Rows, QPageLayout::Landscape, r, std::min(r + rowsPerPage_, rows), g});
@@ -134,10 +153,10 @@ private:
         const qreal top = lineHeight(pageFont(13, true)) * 1.5;
         qreal y = top;
         int first = 0;
-        const QList<Problem> &problems = t.problems();
+        const QList<Problem> &problems = problems_;
         for (int i = 0; i < problems.size(); ++i) {
             const qreal h = fm.boundingRect(QRectF(0, 0, port.width(), 1e9), Qt::TextWordWrap,
-                                            t.problemText(problems[i]))
+                                            problemText(problems[i]))
                                 .height()
                             + mm(1);
             problemHeights_.push_back(h);
@@ -150,9 +169,9 @@ private:
         }
         if (problems.isEmpty() || first < problems.size())
             pages_.push_back({Page::Problems, QPageLayout::Portrait, first, int(problems.size())});
-        // The method, as F1 shows it.
+        // The batch's method, as the batch window's F1 shows it.
         method_.setDefaultFont(pageFont(9));
-        method_.setHtml(methodDocument(u','));
+        method_.setHtml(batchHelpDocument(summary_.baseline));
         method_.documentLayout()->setPaintDevice(&device_);
         method_.setPageSize(port.size());
         for (int p = 0; p < method_.pageCount(); ++p)
@@ -160,7 +179,8 @@ private:
     }
 
     QFont tableFont() const { return pageFont(7.5); }
-    qreal headerHeight() const { return lineHeight(tableFont()) * 2.4; }
+    // Room for the figures' titles on three lines.
+    qreal headerHeight() const { return lineHeight(tableFont()) * 3.4; }
 
     void heading(const QRectF &area, const QString &text, qreal &y)
     {
@@ -184,6 +204,9 @@ private:
             paintChart(painter_, area,
                        regionChart(QStringLiteral("Souhrn scénářů – ") + in_.title, in_.table->totals()));
             break;
+        case Page::Differences:
+            differencesPage(area, page.first, page.last);
+            break;
         case Page::Rows:
             rowsPage(area, page.first, page.last, page.group);
             break;
@@ -206,19 +229,27 @@ private:
         }
     }
 
+    // A problem as the window says it; the comparison's notes name no row.
+    QString problemText(const Problem &p) const
+    {
+        if (p.row <= 0)
+            return QStringLiteral("Srovnání (poznámka): ") + p.message;
+        return in_.table->problemText(p);
+    }
+
     void titlePage(const QRectF &area)
     {
         const BatchTableModel &t = *in_.table;
-        qreal y = area.height() * 0.25;
+        qreal y = area.height() * 0.2;
         const QFont big = pageFont(22, true);
         painter_.setFont(big);
         painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(big) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
-                          QStringLiteral("Kelvora – hromadný výpočet"));
-        y += lineHeight(big) * 2;
-        const QFont mid = pageFont(16);
-        painter_.setFont(mid);
-        painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(mid) * 3), Qt::AlignHCenter | Qt::TextWordWrap,
                           in_.title);
+        y += lineHeight(big) * 3;
+        const QFont mid = pageFont(14);
+        painter_.setFont(mid);
+        painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(mid) * 2), Qt::AlignHCenter | Qt::TextWordWrap,
+                          QStringLiteral("Srovnání scénářů nakládání s biologicky rozložitelným odpadem"));
         y += lineHeight(mid) * 3;
         QSet<QString> places;
         for (const TableRow &r : t.table()->rows)
@@ -226,12 +257,22 @@ private:
                                                            : r.input.cell(kod_obce));
         const QFont f = pageFont(12);
         painter_.setFont(f);
-        const QStringList lines{
-            QStringLiteral("Datum: ") + in_.madeAt.toString(QStringLiteral("d. M. yyyy H:mm")),
-            QStringLiteral("Počet obcí: %1").arg(places.size()),
-            QStringLiteral("Počet scénářů: %1").arg(t.totals().size()),
-            QStringLiteral("Počet řádků tabulky: %1, s chybami: %2").arg(t.rowCount()).arg(t.rowsWithErrors()),
-        };
+        QStringList lines;
+        if (!in_.office.isEmpty())
+            lines << QStringLiteral("Zpracovatel: ") + in_.office;
+        if (!in_.author.isEmpty())
+            lines << QStringLiteral("Autor: ") + in_.author;
+        lines << QStringLiteral("Datum studie: ")
+                     + (in_.studyDate.isEmpty() ? in_.madeAt.toString(QStringLiteral("d. M. yyyy")) : in_.studyDate);
+        lines << QString();
+        lines << QStringLiteral("Srovnávací scénář: „") + summary_.baseline + QStringLiteral("“");
+        lines << QStringLiteral("Počet obcí: ") + groupedCount(places.size());
+        lines << QStringLiteral("Počet scénářů: ") + groupedCount(t.totals().size());
+        lines << QStringLiteral("Počet řádků tabulky: %1, s chybami: %2")
+                     .arg(groupedCount(t.rowCount()), groupedCount(t.rowsWithErrors()));
+        lines << QString();
+        lines << QStringLiteral("Vytvořeno programem Kelvora – hromadný výpočet, ")
+                     + in_.madeAt.toString(QStringLiteral("d. M. yyyy H:mm"));
         for (const QString &l : lines) {
             painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(f)), Qt::AlignHCenter, l);
             y += lineHeight(f);
@@ -242,43 +283,152 @@ private:
 
     void totalsPage(const QRectF &area, int first, int last)
     {
-        const QList<ScenarioTotals> &totals = in_.table->totals();
+        const std::vector<ScenarioSummary> &scenarios = summary_.scenarios;
         qreal y = 0;
         heading(area, QStringLiteral("Souhrn po scénářích"), y);
         const QFont f = pageFont(8);
         const QFont b = pageFont(8, true);
+        const QFont small = pageFont(7);
         const qreal lh = lineHeight(f);
         const qreal labelW = area.width() * 0.36;
         const qreal colW = (area.width() - labelW) / std::max(1, last - first);
+        const auto cell = [&](int s, qreal top, const QString &text) {
+            painter_.drawText(QRectF(labelW + (s - first) * colW, top, colW - mm(1), lh),
+                              Qt::AlignRight | Qt::AlignVCenter, text);
+        };
+        const auto label = [&](qreal indent, qreal top, const QString &text) {
+            painter_.drawText(QRectF(indent, top, labelW - indent, lh), Qt::AlignLeft | Qt::AlignVCenter, text);
+        };
         painter_.setFont(b);
         for (int s = first; s < last; ++s)
-            painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh * 2),
-                              Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
-                              totals[s].scenario + QStringLiteral(" (%1 řádků)").arg(totals[s].rows));
+            painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW - mm(1), lh * 2),
+                              Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, scenarios[std::size_t(s)].scenario);
         y += lh * 2;
         painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+        painter_.setFont(f);
+        label(0, y, QStringLiteral("Řádků v součtu (z řádků scénáře)"));
+        for (int s = first; s < last; ++s) {
+            const ScenarioSummary &sc = scenarios[std::size_t(s)];
+            cell(s, y, groupedCount(sc.rowsSummed) + QStringLiteral(" z ") + groupedCount(sc.tableRows));
+        }
+        y += lh;
+        label(0, y, QStringLiteral("Párů se srovnávacím scénářem „") + summary_.baseline + QStringLiteral("“"));
+        for (int s = first; s < last; ++s) {
+            const ScenarioSummary &sc = scenarios[std::size_t(s)];
+            cell(s, y, sc.isBaseline ? QStringLiteral("srovnávací") : groupedCount(sc.pairs));
+        }
+        y += lh;
         for (int fig = 0; fig < figureCount; ++fig) {
-            painter_.setFont(f);
-            painter_.drawText(QRectF(0, y, labelW, lh), Qt::AlignLeft | Qt::AlignVCenter, figureTitle(fig));
-            for (int s = first; s < last; ++s)
-                if (totals[s].has(fig))
-                    painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh), Qt::AlignRight | Qt::AlignVCenter,
-                                      floatToStr(totals[s].sum(fig), u','));
-            y += lh;
-            painter_.drawText(QRectF(mm(4), y, labelW, lh), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("rozdíl proti „výchozí“"));
-            for (int s = first; s < last; ++s) {
-                if (totals[s].scenario == defaultScenario)
-                    continue;
-                const auto d = differenceToDefault(totals[s], totals, fig);
-                if (d)
-                    painter_.drawText(QRectF(labelW + (s - first) * colW, y, colW, lh),
-                                      Qt::AlignRight | Qt::AlignVCenter, floatToStr(*d, u','));
-            }
-            y += lh;
             painter_.setPen(QPen(Qt::gray, 0));
             painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
             painter_.setPen(Qt::black);
+            painter_.setFont(b);
+            label(0, y, figureTitle(fig));
+            painter_.setFont(f);
+            for (int s = first; s < last; ++s)
+                cell(s, y, scenarios[std::size_t(s)].figures[std::size_t(fig)].valueText);
+            y += lh;
+            painter_.setFont(small);
+            label(mm(4), y, QStringLiteral("řádků v součtu"));
+            for (int s = first; s < last; ++s)
+                cell(s, y, groupedCount(scenarios[std::size_t(s)].figures[std::size_t(fig)].count));
+            y += lh;
+            painter_.setFont(f);
+            label(mm(4), y, QStringLiteral("rozdíl proti „") + summary_.baseline + QStringLiteral("“ v párech"));
+            for (int s = first; s < last; ++s)
+                cell(s, y, scenarios[std::size_t(s)].figures[std::size_t(fig)].differenceText);
+            y += lh;
+            painter_.setFont(small);
+            label(mm(4), y, QStringLiteral("párů v rozdílu"));
+            for (int s = first; s < last; ++s) {
+                const ScenarioSummary &sc = scenarios[std::size_t(s)];
+                if (!sc.isBaseline)
+                    cell(s, y, groupedCount(sc.figures[std::size_t(fig)].pairs));
+            }
+            y += lh;
+        }
+        painter_.setPen(QPen(Qt::gray, 0));
+        painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+        painter_.setPen(Qt::black);
+        y += lh * 0.5;
+        // What the figures hold, and the municipalities on one side only.
+        painter_.setFont(small);
+        QStringList notes{QStringLiteral("Tuny a sazby jsou zaokrouhleny na dvě desetinná místa, objemy, kusy a koruny "
+                                         "na celé; soubory XLSX a CSV drží přesné číslice výsledků.")};
+        for (int s = first; s < last; ++s)
+            for (const QString &n : scenarios[std::size_t(s)].notes)
+                notes << QStringLiteral("„") + scenarios[std::size_t(s)].scenario + QStringLiteral("“: ") + n;
+        const QFontMetricsF fm(small, &device_);
+        for (const QString &n : notes) {
+            const qreal h = fm.boundingRect(QRectF(0, 0, area.width(), 1e9), Qt::TextWordWrap, n).height();
+            if (y + h > area.height()) {
+                painter_.drawText(QRectF(0, y, area.width(), lh), Qt::AlignLeft,
+                                  QStringLiteral("… další poznámky jsou v oddílu Chyby, varování a poznámky."));
+                break;
+            }
+            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap, n);
+            y += h + mm(0.5);
+        }
+    }
+
+    void tableHeader(const std::vector<RowColumn> &cols, const std::vector<qreal> &x, qreal top)
+    {
+        const QFont b = pageFont(7.5, true);
+        const qreal pad = mm(0.6);
+        painter_.setFont(b);
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            painter_.drawText(QRectF(x[c] + pad, top, x[c + 1] - x[c] - 2 * pad, headerHeight()),
+                              Qt::AlignCenter | Qt::TextWordWrap, cols[c].title);
+        painter_.drawLine(QPointF(0, top + headerHeight()), QPointF(x.back(), top + headerHeight()));
+    }
+
+    static std::vector<qreal> columnEdges(const std::vector<RowColumn> &cols, qreal width)
+    {
+        qreal total = 0;
+        for (const RowColumn &c : cols)
+            total += c.weight;
+        std::vector<qreal> x{0};
+        for (const RowColumn &c : cols)
+            x.push_back(x.back() + c.weight / total * width);
+        return x;
+    }
+
+    void differencesPage(const QRectF &area, int first, int last)
+    {
+        qreal y = 0;
+        heading(area, QStringLiteral("Rozdíly po obcích proti „") + summary_.baseline + QStringLiteral("“"), y);
+        const std::vector<RowColumn> cols = differenceColumnsOf();
+        const std::vector<qreal> x = columnEdges(cols, area.width());
+        tableHeader(cols, x, y);
+        y += headerHeight();
+        const QFont f = tableFont();
+        painter_.setFont(f);
+        const QFontMetricsF fm(f, &device_);
+        const qreal lh = lineHeight(f);
+        const qreal pad = mm(0.6);
+        if (summary_.differences.empty()) {
+            painter_.drawText(QRectF(0, y, area.width(), lh), Qt::AlignLeft,
+                              QStringLiteral("Žádná obec není ve srovnávacím scénáři i v jiném scénáři."));
+            return;
+        }
+        for (int r = first; r < last; ++r) {
+            const DifferenceRow &d = summary_.differences[std::size_t(r)];
+            QStringList cells{d.code, d.name, d.scenario};
+            for (int fig = 0; fig < figureCount; ++fig) {
+                const auto &v = d.differences[std::size_t(fig)];
+                cells << (v ? groupedFigure(*v, figureUnit(fig), true) : QString());
+            }
+            for (std::size_t c = 0; c < cols.size(); ++c) {
+                const qreal w = x[c + 1] - x[c] - 2 * pad;
+                painter_.drawText(QRectF(x[c] + pad, y, w, lh), (c >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                                  fm.elidedText(cells[qsizetype(c)], Qt::ElideRight, w));
+            }
+            y += lh;
+            if ((r - first) % 5 == 4) {
+                painter_.setPen(QPen(Qt::lightGray, 0));
+                painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
+                painter_.setPen(Qt::black);
+            }
         }
     }
 
@@ -307,11 +457,14 @@ private:
         qreal y = headerHeight();
         for (int r = first; r < last; ++r) {
             const TableRow &row = t.table()->rows[std::size_t(r)];
+            // The scenario under the name the totals give it, whatever the
+            // row's spelling.
+            const ScenarioSummary *scenario = summary_.find(row.input.scenario());
             QStringList cells{QString::number(row.input.number), row.input.cell(kod_obce), row.input.cell(obec),
-                              row.input.scenario()};
+                              scenario ? scenario->scenario : row.input.scenario()};
             for (int fig = firstFigure[group]; fig < firstFigure[group + 1]; ++fig) {
                 const auto &v = row.result.figures[std::size_t(fig)];
-                cells << (v ? floatToStr(*v, u',') : QString());
+                cells << (v ? groupedFigure(*v, figureUnit(fig)) : QString());
             }
             if (group == rowGroups - 1)
                 cells << statusText(row.result);
@@ -334,20 +487,18 @@ private:
 
     void problemsPage(const QRectF &area, int first, int last)
     {
-        const BatchTableModel &t = *in_.table;
         qreal y = 0;
-        heading(area, QStringLiteral("Chyby a varování"), y);
+        heading(area, QStringLiteral("Chyby, varování a poznámky"), y);
         const QFont f = pageFont(8.5);
         painter_.setFont(f);
-        if (t.problems().isEmpty()) {
+        if (problems_.isEmpty()) {
             painter_.drawText(QRectF(0, y, area.width(), lineHeight(f)), Qt::AlignLeft,
                               QStringLiteral("Tabulka nemá chyby ani varování."));
             return;
         }
         for (int i = first; i < last; ++i) {
             const qreal h = problemHeights_[std::size_t(i)];
-            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap,
-                              t.problemText(t.problems()[i]));
+            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap, problemText(problems_[i]));
             y += h;
         }
     }
@@ -367,6 +518,9 @@ private:
     std::vector<Page> pages_;
     std::vector<qreal> problemHeights_;
     int rowsPerPage_ = 1;
+    int differencesPerPage_ = 1;
+    Summary summary_;
+    QList<Problem> problems_;
     QTextDocument method_;
 };
 
@@ -421,6 +575,9 @@ void saveReportPdf(const QString &path, const ReportInput &input)
         throw InputError(QStringLiteral("Zprávu nelze vytvořit: ") + noFaceReason());
     if (QFileInfo(path).isDir())
         throw failed(QStringLiteral("Is a directory"));
+    if (input.table && !input.table->summary(input.baseline).baselineFound)
+        throw InputError(QStringLiteral("Zprávu nelze vytvořit: srovnávací scénář „") + input.baseline.trimmed()
+                         + QStringLiteral("“ v tabulce není."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
@@ -428,7 +585,7 @@ void saveReportPdf(const QString &path, const ReportInput &input)
         QPdfWriter pdf(&file);
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("Kelvora " KELVORA_VERSION));
-        pdf.setTitle(QStringLiteral("Kelvora – hromadný výpočet: ") + input.title);
+        pdf.setTitle(input.title);
         if (paintReport(pdf, input) == 0) {
             file.cancelWriting();
             throw InputError(QStringLiteral("Zprávu „") + QDir::toNativeSeparators(path)
@@ -441,23 +598,29 @@ void saveReportPdf(const QString &path, const ReportInput &input)
 
 void setReportPrintChooser(ReportPrintChooser chooser) { printChooser() = std::move(chooser); }
 
-bool printReport(QWidget *owner, const ReportInput &input)
+std::unique_ptr<QPrinter> chooseReportPrinter(QWidget *owner)
 {
     if (!pageFacesDrawCzech()) {
         showMessage(QStringLiteral("Zprávu nelze vytisknout: ") + noFaceReason());
-        return false;
+        return nullptr;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layoutFor(QPageLayout::Portrait));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(layoutFor(QPageLayout::Portrait));
     if (printChooser()) {
-        if (!printChooser()(printer))
-            return false;
+        if (!printChooser()(*printer))
+            return nullptr;
     } else {
-        QPrintDialog dialog(&printer, owner);
+        QPrintDialog dialog(printer.get(), owner);
         if (dialog.exec() != QDialog::Accepted)
-            return false;
+            return nullptr;
     }
-    return paintReport(printer, input) > 0;
+    return printer;
+}
+
+bool printReport(QWidget *owner, const ReportInput &input)
+{
+    const std::unique_ptr<QPrinter> printer = chooseReportPrinter(owner);
+    return printer && paintReport(*printer, input) > 0;
 }
 
 } // namespace kel::batch
