@@ -1,8 +1,8 @@
 # Kelvora through the accessibility bus: the real program in a private X
-# server with its own D-Bus session and AT-SPI registry, read with pyatspi
-# and driven from the keyboard alone (tests/a11y). Included from the
-# top-level CMakeLists.txt; added only when the tests are built and the
-# tools are installed (bash scripts/deps.sh installs them).
+# server with its own D-Bus session and AT-SPI registry, read with pyatspi,
+# listened to through Orca and driven from the keyboard alone (tests/a11y).
+# Included from the top-level CMakeLists.txt; added only when the tests are
+# built and the tools are installed (bash scripts/deps.sh installs them).
 if(KELVORA_BUILD_TESTS AND NOT WIN32)
   find_program(KELVORA_A11Y_XVFB Xvfb)
   find_program(KELVORA_A11Y_XDOTOOL xdotool)
@@ -19,7 +19,16 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
       TIMEOUT 240
       RUN_SERIAL TRUE
       LABELS "a11y;e2e")
+    # What Orca itself says. Skipped, with the reason, where Orca or
+    # speech-dispatcher is missing; the test above still runs there.
+    add_test(NAME a11y_orca_speech
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca.sh $<TARGET_FILE:kelvora>)
+    set_tests_properties(a11y_orca_speech PROPERTIES
+      TIMEOUT 240
+      RUN_SERIAL TRUE
+      SKIP_RETURN_CODE 77
+      LABELS "a11y;e2e")
   else()
-    message(STATUS "Xvfb, xdotool, openbox, dbus-daemon or the AT-SPI registry not found: the screen reader test is not added")
+    message(STATUS "Xvfb, xdotool, openbox, dbus-daemon or the AT-SPI registry not found: the screen reader tests are not added")
   endif()
 endif()

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -106,8 +107,13 @@ void TForm3::buildLogActions()
     UndoLogAction = new QAction(QStringLiteral("Zpět ve výsledcích"), this);
     UndoLogAction->setShortcut(QKeySequence::Undo);
     connect(UndoLogAction, &QAction::triggered, this, [this] {
+        if (!Memo1->document()->isUndoAvailable()) {
+            announce(this, QStringLiteral("Není co vrátit."));
+            return;
+        }
         Memo1->undo();
         focusNewestLine();
+        sayNewestLine(QStringLiteral("Vráceno zpět"));
     });
     addAction(UndoLogAction);
 }
@@ -133,6 +139,16 @@ void TForm3::focusNewestLine()
     caret.setPosition(lines > 0 ? Memo1->document()->findBlockByNumber(lines - 1).position() : 0);
     Memo1->setTextCursor(caret);
     Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::sayNewestLine(const QString &what)
+{
+    const int lines = Memo1->Count();
+    if (lines == 0)
+        announce(this, what + QStringLiteral(", výsledky jsou prázdné."));
+    else
+        announce(this, what + QStringLiteral(", poslední výsledek: ")
+                           + Memo1->document()->findBlockByNumber(lines - 1).text());
 }
 
 void TForm3::focusOnOpening()
@@ -195,8 +211,9 @@ void TForm3::Button6Click() { TApplication::Terminate(); }
 void TForm3::FormClose() { TApplication::Terminate(); }
 
 // Both changes of the log are shown where they happen: the log takes the
-// focus on what is left of it, which a screen reader reads; an emptied log
-// is also said to be so.
+// focus on what is left of it, and a screen reader is told what that is.
+// The focus alone is not enough: a log that had the focus already does not
+// take it again, and a screen reader says nothing.
 void TForm3::Button7Click()
 {
     Memo1->Clear();
@@ -210,6 +227,7 @@ void TForm3::Button9Click()
         return;
     Memo1->DeleteLast();
     focusNewestLine();
+    sayNewestLine(QStringLiteral("Poslední výsledek smazán"));
 }
 
 void TForm3::Button8Click()
@@ -217,6 +235,10 @@ void TForm3::Button8Click()
     if (!SaveDialog1->Execute())
         return;
     saveFileBytes(SaveDialog1->FileName(), Memo1->FileBytes());
+    // Nothing on screen changes on a save; a screen reader is told it is
+    // done, once the save dialog has given the window back.
+    announceWhenActive(this, QStringLiteral("Výsledky uloženy do souboru ") + QFileInfo(SaveDialog1->FileName()).fileName()
+                       + QStringLiteral("."));
 }
 
 ResultsPages TForm3::printedPages() const
@@ -257,7 +279,10 @@ void TForm3::SavePdfClick()
         return;
     // A PDF under a name of another kind would take that file's place
     // without a question.
-    saveResultsPdf(this, pdfFileName(SaveDialog2->FileName()), printedPages());
+    const QString path = pdfFileName(SaveDialog2->FileName());
+    if (saveResultsPdf(this, path, printedPages()))
+        announceWhenActive(this, QStringLiteral("Výsledky uloženy do souboru ") + QFileInfo(path).fileName()
+                           + QStringLiteral("."));
 }
 
 } // namespace kel

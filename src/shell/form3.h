@@ -78,6 +78,9 @@ private:
     // Gives the log the focus with the caret at the start of its newest
     // line, where a screen reader starts reading.
     void focusNewestLine();
+    // Tells a screen reader what the log's newest line now is, after what
+    // was done to it ("Vráceno zpět"), or that the log is empty.
+    void sayNewestLine(const QString &what);
 
     bool newResult_ = false;
 };

@@ -19,8 +19,35 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(0, 0, 0, 0);
         QWidget::hide();
+        window->installEventFilter(this);
     }
     QString text;
+    // Waits for the window to be active again.
+    bool pending = false;
+
+    void say()
+    {
+        pending = false;
+        QWidget::hide();
+        QWidget::show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        // Said once, when it is made. Left showing, it would be shown again
+        // with its window, and read out again every time the window comes
+        // back.
+        if (event->type() == QEvent::Hide) {
+            pending = false;
+            QWidget::hide();
+        }
+        if (event->type() == QEvent::WindowActivate && pending)
+            say();
+        return false;
+    }
 };
 
 class AccessibleAnnouncement : public QAccessibleWidget {
@@ -48,9 +75,7 @@ Announcement *announcementOf(const QWidget *window)
         window->findChild<QWidget *>(QStringLiteral("kelvoraAnnouncement"), Qt::FindDirectChildrenOnly));
 }
 
-} // namespace
-
-void announce(QWidget *window, const QString &text)
+Announcement *announcementFor(QWidget *window, const QString &text)
 {
     static const bool factory = [] {
         QAccessible::installFactory(announcementInterface);
@@ -60,9 +85,23 @@ void announce(QWidget *window, const QString &text)
     Announcement *announcement = announcementOf(window);
     if (!announcement)
         announcement = new Announcement(window);
-    announcement->QWidget::hide();
     announcement->text = text;
-    announcement->QWidget::show();
+    return announcement;
+}
+
+} // namespace
+
+void announce(QWidget *window, const QString &text) { announcementFor(window, text)->say(); }
+
+void announceWhenActive(QWidget *window, const QString &text)
+{
+    Announcement *announcement = announcementFor(window, text);
+    if (window->isActiveWindow() || !window->isVisible()) {
+        announcement->say();
+        return;
+    }
+    announcement->pending = true;
+    announcement->QWidget::hide();
 }
 
 QString lastAnnouncement(const QWidget *window)

@@ -10,6 +10,12 @@ namespace kel {
 // notification of the window: for a change that shows away from the
 // control in focus. Nothing changes on screen.
 void announce(QWidget *window, const QString &text);
+// The same, for a window that a dialog of its own has just left: the text
+// is read out once the window is active again (at once if it is). A
+// screen reader passes over what a window says while another one is
+// active; the window that was in front is gone, but the window system
+// gives this one the focus back a moment later.
+void announceWhenActive(QWidget *window, const QString &text);
 // The text last read out for the window (empty when none).
 QString lastAnnouncement(const QWidget *window);
 

@@ -1,6 +1,7 @@
 #include "toolkit/controls.h"
 
 #include "common/numbers.h"
+#include "toolkit/accessibleedit.h"
 #include "toolkit/fieldreads.h"
 
 #include <QComboBox>
@@ -140,6 +141,7 @@ void TLabel::setTitleFont(int pixelHeight)
 
 void TLabel::describes(QWidget *field, const QString &name, const QString &description)
 {
+    installAccessibleLineEdits();
     setBuddy(field);
     QString spoken = name;
     if (spoken.isEmpty()) {
@@ -169,6 +171,8 @@ void TLabel::describes(QWidget *field, const QString &name, const QString &descr
 TEdit::TEdit(QWidget *parent, int left, int top, int width, int height, const QString &text)
     : TControl<QLineEdit>(parent)
 {
+    // Before a screen reader can first ask about the field.
+    installAccessibleLineEdits();
     // Qt cuts a text at 32767 characters without a word; the toolkit's edit
     // takes any length. Set before the text, which would be cut too.
     setMaxLength(std::numeric_limits<int>::max());

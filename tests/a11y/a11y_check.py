@@ -425,7 +425,8 @@ def method_window_at_twice_the_scale():
         program.end()
 
 
-started = time.monotonic()
-session()
-method_window_at_twice_the_scale()
-print(f"a11y: passed in {time.monotonic() - started:.1f} s", flush=True)
+if __name__ == "__main__":
+    started = time.monotonic()
+    session()
+    method_window_at_twice_the_scale()
+    print(f"a11y: passed in {time.monotonic() - started:.1f} s", flush=True)

@@ -1,7 +1,8 @@
 // What a planner with a screen reader is told: the spoken names of the
-// windows and their fields, the descriptions read after them, where the
-// focus stands when a result comes back, Ctrl+Z in the main window, and the
-// method window read from the section of the window it was opened from.
+// windows and their fields, the descriptions read after them, each field's
+// value as one run of text, where the focus stands when a result comes
+// back, what the log's buttons, Ctrl+Z and the saves say, and the method
+// window read from the section of the window it was opened from.
 #include "testsupport.h"
 
 #include "advisor/form5.h"
@@ -18,10 +19,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <functional>
@@ -117,6 +122,38 @@ QAccessibleInterface *notification(QWidget *window)
     return nullptr;
 }
 
+// What a window's notification has had read out, in order: its text each
+// time it was shown, which is when a screen reader reads it. (The test
+// platform has no accessibility bridge to send the events to.)
+class NotificationsHeard : public QObject {
+public:
+    explicit NotificationsHeard(QAccessibleInterface *notice) : notice_(notice)
+    {
+        notice->object()->installEventFilter(this);
+    }
+    QStringList heard;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            heard << notice_->text(QAccessible::Name);
+        return false;
+    }
+
+private:
+    QAccessibleInterface *notice_;
+};
+
+// The single-line field a screen reader reads for a control: a list's own
+// text field, else the field itself.
+QLineEdit *textFieldOf(QWidget *w)
+{
+    if (auto *list = qobject_cast<QComboBox *>(w))
+        return list->lineEdit();
+    return qobject_cast<QLineEdit *>(w);
+}
+
 void runWhenModalIsUp(std::function<void(QWidget *)> f)
 {
     auto *timer = new QTimer;
@@ -175,6 +212,71 @@ private slots:
     {
         setMethodWindowHandler({});
         session.reset();
+    }
+
+    void everyFieldGivesItsWholeValueAsOneRun()
+    {
+        // Orca reads a field's value run by run of text attributes; a run
+        // that ends where it starts made it drop the last character
+        // ("143,8" for 143,84, "3" for 37).
+        QList<QPair<QString, QWidget *>> fields{{QStringLiteral("obec"), Form3->obec}};
+        for (const auto &[form, spoken] : spokenNames())
+            for (const Spoken &s : spoken)
+                fields.append({s.name, s.field});
+        for (const auto &[name, widget] : fields) {
+            QLineEdit *edit = textFieldOf(widget);
+            QVERIFY2(edit, qPrintable(name));
+            edit->setText(QStringLiteral("143,84"));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+            QVERIFY2(iface && iface->textInterface(), qPrintable(name));
+            QAccessibleTextInterface *text = iface->textInterface();
+            QCOMPARE(iface->role(), QAccessible::EditableText);
+            QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("143,84"));
+            QCOMPARE(text->characterCount(), 6);
+            QCOMPARE(text->text(0, 6), QStringLiteral("143,84"));
+            for (int offset = 0; offset <= 6; ++offset) {
+                int start = -1;
+                int end = -1;
+                text->attributes(offset, &start, &end);
+                QVERIFY2(start == 0 && end == 6, qPrintable(QStringLiteral("%1: run at %2 is %3-%4")
+                                                                .arg(name)
+                                                                .arg(offset)
+                                                                .arg(start)
+                                                                .arg(end)));
+            }
+        }
+        // An empty field has one empty run.
+        Form3->obec->clear();
+        int start = -1;
+        int end = -1;
+        QAccessible::queryAccessibleInterface(Form3->obec)->textInterface()->attributes(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 0);
+    }
+
+    void aFieldTellsItsCaretAndSelection()
+    {
+        QTest::keyClicks(Form3->obec, QStringLiteral("Horni Ves"));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Form3->obec);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(iface->state().editable);
+        QVERIFY(!iface->state().multiLine);
+        QCOMPARE(text->cursorPosition(), 9);
+        QCOMPARE(text->selectionCount(), 0);
+        QTest::keyClick(Form3->obec, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 6);
+        QCOMPARE(end, 9);
+        // One line, the whole text, wherever it is asked.
+        QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end), QStringLiteral("Horni Ves"));
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 9);
+        // A screen reader can type too.
+        iface->editableTextInterface()->replaceText(6, 9, QStringLiteral("Lhota"));
+        QCOMPARE(Form3->obec->text(), QStringLiteral("Horni Lhota"));
     }
 
     void everyFieldIsNamedWithItsUnitAndNoTwoShareAName()
@@ -329,6 +431,174 @@ private slots:
         QCOMPARE(Form3->focusWidget(), Form3->Button9);
     }
 
+    void deletingTheLastLineSaysWhatIsNowLast_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("two lines") << QStringList{QStringLiteral("první"), QStringLiteral("druhý")}
+                                   << QStringLiteral("Poslední výsledek smazán, poslední výsledek: první");
+        QTest::newRow("the last line") << QStringList{QStringLiteral("první")}
+                                       << QStringLiteral("Poslední výsledek smazán, výsledky jsou prázdné.");
+        QTest::newRow("a name given") << QStringList{QStringLiteral("Ves: první"), QStringLiteral("Ves: druhý"),
+                                                     QStringLiteral("Ves: třetí")}
+                                      << QStringLiteral("Poslední výsledek smazán, poslední výsledek: Ves: druhý");
+    }
+    void deletingTheLastLineSaysWhatIsNowLast()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, said);
+        for (const QString &line : lines)
+            Form3->vysledek(line);
+        // Pressed from the log itself, which keeps the focus: moving the
+        // focus says nothing there.
+        Form3->Memo1->setFocus();
+        Form3->Button9->setFocus();
+        QTest::keyClick(Form3->Button9, Qt::Key_Space);
+        QCOMPARE(Form3->Memo1->Count(), lines.size() - 1);
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name), said);
+        // Once more from the log, already focused.
+        if (lines.size() > 1) {
+            QCOMPARE(Form3->focusWidget(), Form3->Memo1);
+            Form3->Button9Click();
+            QVERIFY(notification(Form3)->text(QAccessible::Name).startsWith(QStringLiteral("Poslední výsledek smazán, ")));
+        }
+    }
+
+    void theClearingIsSaidOnceAndNotWhenTheWindowComesBack()
+    {
+        Form3->vysledek(QStringLiteral("první"));
+        Form3->vysledek(QStringLiteral("druhý"));
+        QTest::keyClick(Form3->Button7, Qt::Key_Space);
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name), QStringLiteral("Výsledky smazány."));
+        NotificationsHeard notices(notification(Form3));
+
+        // A module and back: the main window shows again, its notice not.
+        QTest::keyClick(Form3->Button1, Qt::Key_Space);
+        QVERIFY(Form1->isVisible());
+        QTest::keyClick(Form1->focusWidget(), Qt::Key_Escape);
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(notices.heard, QStringList());
+        QVERIFY(!notification(Form3));
+
+        // Ctrl+Z brings the lines back and says so; coming back again says
+        // nothing more.
+        Form3->Button7->setFocus();
+        QTest::keyClick(Form3->Button7, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Form3->Memo1->Lines(), (QStringList{QStringLiteral("první"), QStringLiteral("druhý")}));
+        QCOMPARE(notices.heard, QStringList{QStringLiteral("Vráceno zpět, poslední výsledek: druhý")});
+        QTest::keyClick(Form3->Button1, Qt::Key_Space);
+        QTest::keyClick(Form1->focusWidget(), Qt::Key_Escape);
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(notices.heard, QStringList{QStringLiteral("Vráceno zpět, poslední výsledek: druhý")});
+    }
+
+    void ctrlZInTheMainWindowSaysWhatItDid_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("said");
+        const QStringList two{QStringLiteral("první"), QStringLiteral("druhý")};
+        QTest::newRow("nothing done") << QStringList() << 0 << QStringLiteral("Není co vrátit.");
+        QTest::newRow("a clear") << two << 7 << QStringLiteral("Vráceno zpět, poslední výsledek: druhý");
+        QTest::newRow("a deleted line") << two << 9 << QStringLiteral("Vráceno zpět, poslední výsledek: druhý");
+        QTest::newRow("a new result") << QStringList{QStringLiteral("první")} << 1
+                                      << QStringLiteral("Vráceno zpět, výsledky jsou prázdné.");
+    }
+    void ctrlZInTheMainWindowSaysWhatItDid()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, change);
+        QFETCH(QString, said);
+        for (const QString &line : lines)
+            Form3->vysledek(line);
+        if (change == 7)
+            Form3->Button7Click();
+        else if (change == 9)
+            Form3->Button9Click();
+        Form3->Button1->setFocus();
+        QTest::keyClick(Form3->Button1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name), said);
+    }
+
+    void savesAreConfirmed_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << false << QStringLiteral("výsledky.txt") << QStringLiteral("výsledky.txt");
+        QTest::newRow("pdf") << true << QStringLiteral("zpráva.pdf") << QStringLiteral("zpráva.pdf");
+        // The name as written, the extension the save added included.
+        QTest::newRow("pdf without its extension") << true << QStringLiteral("zpráva") << QStringLiteral("zpráva.pdf");
+    }
+    void savesAreConfirmed()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Form3->vysledek(QStringLiteral("první"));
+        {
+            test::SaveAnswer answer(dir.filePath(chosen));
+            if (pdf)
+                Form3->SavePdfClick();
+            else
+                Form3->Button8Click();
+        }
+        QVERIFY(QFileInfo(dir.filePath(written)).size() > 0);
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name),
+                 QStringLiteral("Výsledky uloženy do souboru ") + written + QStringLiteral("."));
+
+        // A save that fails says so in its error box, and confirms nothing.
+        Form3->Button7Click();
+        {
+            test::SaveAnswer answer(dir.filePath(QStringLiteral("chybí/") + chosen));
+            runHandler([&] {
+                if (pdf)
+                    Form3->SavePdfClick();
+                else
+                    Form3->Button8Click();
+            });
+        }
+        QCOMPARE(session->boxes->errors().size(), 1);
+        QCOMPARE(notification(Form3)->text(QAccessible::Name), QStringLiteral("Výsledky smazány."));
+    }
+
+    void aSaveIsConfirmedWhenTheWindowIsActiveAgain()
+    {
+        // A screen reader passes over a notification of a window that is
+        // not active: right after the save dialog, another window still is.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Form3->vysledek(QStringLiteral("první"));
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(!Form3->isActiveWindow());
+        {
+            test::SaveAnswer answer(dir.filePath(QStringLiteral("výsledky.txt")));
+            Form3->Button8Click();
+        }
+        QVERIFY(!notification(Form3));
+        QApplication::setActiveWindow(Form3);
+        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        QVERIFY(notification(Form3));
+        QCOMPARE(notification(Form3)->text(QAccessible::Name),
+                 QStringLiteral("Výsledky uloženy do souboru výsledky.txt."));
+        // Said once: activating the window again does not repeat it.
+        NotificationsHeard notices(notification(Form3));
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        Form3->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        QCOMPARE(notices.heard, QStringList());
+    }
+
     void ctrlZUndoesTheLogsLastChangeFromAnywhere_data()
     {
         QTest::addColumn<int>("from");
@@ -388,6 +658,9 @@ private slots:
         bool readOnly = false;
         bool fits = false;
         bool closeInView = false;
+        QAccessible::Role spokenRole = QAccessible::NoRole;
+        bool spokenReadOnly = false;
+        QString spokenLine;
         runWhenModalIsUp([&](QWidget *modal) {
             auto *browser = modal->findChild<QTextBrowser *>();
             auto *close = modal->findChild<QPushButton *>();
@@ -395,6 +668,19 @@ private slots:
                 caretAt = browser->textCursor().block().text();
                 readOnly = browser->isReadOnly()
                            && (browser->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+                // A screen reader reads it as a text, from the line of the
+                // caret (the role of a label would have it read nothing).
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(browser);
+                if (iface && iface->textInterface()) {
+                    spokenRole = iface->role();
+                    spokenReadOnly = iface->state().readOnly && iface->state().multiLine;
+                    int start = 0;
+                    int end = 0;
+                    spokenLine = iface->textInterface()
+                                     ->textAtOffset(iface->textInterface()->cursorPosition(),
+                                                    QAccessible::LineBoundary, &start, &end)
+                                     .trimmed();
+                }
             }
             const QRect available = modal->screen()->availableGeometry();
             fits = available.contains(modal->frameGeometry());
@@ -405,6 +691,9 @@ private slots:
         QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F1);
         QCOMPARE(caretAt, heading);
         QVERIFY(readOnly);
+        QCOMPARE(spokenRole, QAccessible::EditableText);
+        QVERIFY(spokenReadOnly);
+        QCOMPARE(spokenLine, heading);
         QVERIFY(fits);
         QVERIFY(closeInView);
     }
