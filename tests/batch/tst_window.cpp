@@ -11,6 +11,8 @@
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
 #include "common/numbers.h"
+#include "toolkit/announce.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/methodview.h"
 #include "pdftext.h"
 #include "testsupport.h"
@@ -1385,6 +1387,169 @@ private slots:
         QTest::keyClick(w.tableView(), Qt::Key_F1);
         setMethodWindowHandler(before);
         QVERIFY(shown.contains(QStringLiteral("name=\"parovani\"")) || shown.contains(QStringLiteral("id=\"parovani\"")));
+    }
+
+    // A repeated row deleted leaves the totals as they should be; rows are
+    // added, copied, sorted and deleted as edits to undo, and a CSV is
+    // saved with them.
+    void rowsAreAddedCopiedSortedAndDeleted()
+    {
+        const QString path = dir_.filePath(QStringLiteral("radky.csv"));
+        QVERIFY(writeBytes(path, "kod_obce;obec;obyvatel;obyvatel_c;obyvatel_p\n"
+                                 "500013;Lhota;300;200;100\n"
+                                 "500011;Horní Ves;1000;600;400\n"
+                                 "500011;Horní Ves;1000;600;400\n"
+                                 "500012;Dolní Ves;2000;1200;800\n"));
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, path));
+        BatchTableModel &m = *w.model();
+        QCOMPARE(m.totals()[0].rows, 3); // the repeat is not summed
+        QVERIFY(w.problemList()->count() > 0);
+
+        // The repeat goes from the row menu's action, by its key.
+        w.tableView()->setFocus();
+        w.tableView()->setCurrentIndex(m.index(2, 1));
+        w.tableView()->selectionModel()->select(m.index(2, 1), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(w.tableView(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.totals()[0].rows, 3);
+        QCOMPARE(w.problemList()->count(), 0);
+        QVERIFY(lastAnnouncement(&w).startsWith(QStringLiteral("Smazáno řádků: 1")));
+        QVERIFY(w.tableView()->actions().contains(w.action(QStringLiteral("Smazat řádky"))));
+
+        // A click on the title of "obec" sorts by it in Czech order.
+        const int name = fileColumn(m, QStringLiteral("obec"));
+        emit w.tableView()->horizontalHeader()->sectionClicked(name);
+        QCOMPARE(cellText(m, 0, name), QStringLiteral("Dolní Ves"));
+        QCOMPARE(cellText(m, 1, name), QStringLiteral("Horní Ves"));
+        QCOMPARE(cellText(m, 2, name), QStringLiteral("Lhota"));
+        // Inhabitants as numbers, not texts: 300 before 1000 before 2000.
+        const int people = fileColumn(m, QStringLiteral("obyvatel"));
+        emit w.tableView()->horizontalHeader()->sectionClicked(people);
+        QCOMPARE(cellText(m, 0, people), QStringLiteral("300"));
+        QCOMPARE(cellText(m, 2, people), QStringLiteral("2000"));
+
+        // A new row and a copy, then all undone to the file's order.
+        w.tableView()->setCurrentIndex(m.index(0, 0));
+        QTest::keyClick(w.tableView(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(cellText(m, 1, name), QString());
+        w.tableView()->setCurrentIndex(m.index(0, 0));
+        QTest::keyClick(w.tableView(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(cellText(m, 1, name), cellText(m, 0, name));
+        for (int i = 0; i < 5; ++i)
+            w.undoStack()->undo();
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(cellText(m, 2, name), QStringLiteral("Horní Ves"));
+        QCOMPARE(cellText(m, 3, name), QStringLiteral("Dolní Ves"));
+        QVERIFY(!w.isWindowModified());
+
+        // Deleted again and saved: the CSV has the three rows left.
+        w.undoStack()->redo();
+        QVERIFY(triggerAndWait(w, QStringLiteral("Uložit tabulku")));
+        QCOMPARE(fileBytes(path), QByteArray("kod_obce;obec;obyvatel;obyvatel_c;obyvatel_p\n"
+                                             "500013;Lhota;300;200;100\n"
+                                             "500011;Horní Ves;1000;600;400\n"
+                                             "500012;Dolní Ves;2000;1200;800\n"));
+    }
+
+    // A workbook's sheet cannot take deleted rows cell by cell: the save in
+    // place is refused and the workbook stays; a Save As writes a new one.
+    void aWorkbookWithRowsDeletedIsSavedAsANewOne()
+    {
+        const QString path = dir_.filePath(QStringLiteral("radky.xlsx"));
+        QVERIFY(writeBytes(path, zipOf(notesWorkbookParts())));
+        const QByteArray original = fileBytes(path);
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, path));
+        const int before = w.model()->rowCount();
+        QVERIFY(before >= 1);
+        w.model()->deleteRows({0});
+        QStringList said;
+        const BoxHandler previousBox = setBoxHandler([&](BoxKind, const QString &text) { said << text; });
+        QVERIFY(!triggerAndWait(w, QStringLiteral("Uložit tabulku")));
+        setBoxHandler(previousBox);
+        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said[0].contains(QStringLiteral("nelze uložit přidané, smazané ani přeřazené řádky")));
+        const QString copy = dir_.filePath(QStringLiteral("radky-kopie.xlsx"));
+        setFileChooser([&](FileAction, const QString &, const QString &) { return copy; });
+        QVERIFY(triggerAndWait(w, QStringLiteral("Uložit tabulku jako…")));
+        BatchWindow again;
+        QVERIFY(openAndWait(again, copy));
+        QCOMPARE(again.model()->rowCount(), before - 1);
+    }
+
+    // Find by code or name, the filter of rows with problems, and what a
+    // screen reader hears of a fixed cell, an undo and a Souhrn cell.
+    void findFilterAndWhatIsHeard()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        BatchTableModel &m = *w.model();
+        QTest::keyClick(w.tableView(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), w.findField());
+        const QString code = cellText(m, 40, fileColumn(m, QStringLiteral("kod_obce")));
+        test::typeKeys(w.findField(), code);
+        QTest::keyClick(w.findField(), Qt::Key_Return);
+        QCOMPARE(cellText(m, w.tableView()->currentIndex().row(), fileColumn(m, QStringLiteral("kod_obce"))), code);
+        QVERIFY(lastAnnouncement(&w).startsWith(QStringLiteral("Nalezeno: řádek ")));
+
+        w.action(QStringLiteral("Jen řádky s problémy"))->trigger();
+        int shown = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (!w.tableView()->isRowHidden(r)) {
+                ++shown;
+                QVERIFY(!m.table()->rows[std::size_t(r)].result.problems.isEmpty());
+            }
+        }
+        QVERIFY(shown > 0 && shown < m.rowCount());
+        w.action(QStringLiteral("Jen řádky s problémy"))->trigger();
+        for (int r = 0; r < m.rowCount(); ++r)
+            QVERIFY(!w.tableView()->isRowHidden(r));
+
+        // Row 28's garden area fixed: its status and a figure are heard.
+        const int r28 = rowOfNumber(m, 28);
+        typeIntoCell(w.tableView(), m.index(r28, fileColumn(m, QStringLiteral("zahrady_ha"))), QStringLiteral("12,5"));
+        QVERIFY2(lastAnnouncement(&w).startsWith(QStringLiteral("Řádek 28: v pořádku; ")), qPrintable(lastAnnouncement(&w)));
+        QTest::keyClick(w.tableView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(lastAnnouncement(&w), QStringLiteral("Vráceno zpět: úprava buňky"));
+
+        const QTableWidgetItem *cell = w.summary()->item(2 + broCelkemT, 0);
+        QCOMPARE(cell->data(Qt::AccessibleTextRole).toString(),
+                 figureTitle(broCelkemT) + QStringLiteral(", výchozí: ") + cell->text());
+    }
+
+    // The chart takes the focus: the arrows go from panel to panel, each
+    // read with its scenarios' values, and its exports are in Soubor too.
+    void theChartIsReachedByTheKeyboard()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        w.tabs()->setCurrentIndex(w.tabs()->indexOf(w.chartView()->parentWidget()));
+        w.chartView()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.chartView());
+        QCOMPARE(w.chartView()->currentPanel(), 0);
+        const ChartData &chart = w.chartView()->chart();
+        QVERIFY(w.chartView()->accessibleName().contains(chart.panels[0].title));
+        QTest::keyClick(w.chartView(), Qt::Key_Right);
+        QCOMPARE(w.chartView()->currentPanel(), 1);
+        QVERIFY(w.chartView()->accessibleName().contains(chart.panels[1].title + QStringLiteral(": ")
+                                                         + chart.scenarios[0] + u' '));
+        QTest::keyClick(w.chartView(), Qt::Key_Left);
+        QTest::keyClick(w.chartView(), Qt::Key_Left);
+        QCOMPARE(w.chartView()->currentPanel(), int(chart.panels.size()) - 1);
+        for (const ChartData::Panel &panel : chart.panels)
+            QVERIFY(w.chartView()->accessibleDescription().contains(panel.title + QStringLiteral(": ")));
+        const QString svg = dir_.filePath(QStringLiteral("graf.svg"));
+        setFileChooser([&](FileAction, const QString &, const QString &) { return svg; });
+        w.action(QStringLiteral("Uložit graf jako SVG…"))->trigger();
+        QVERIFY(fileBytes(svg).startsWith("<?xml") || fileBytes(svg).contains("<svg"));
     }
 
     void aNamedPipeIsRefusedBeforeItsOpen()

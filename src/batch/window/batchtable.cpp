@@ -1,4 +1,14 @@
 #include "batch/window/batchtable.h"
+#include <QDir>
+#include "batch/engine/inputerror.h"
+#include "files/fileidentity.h"
+#include "common/numbers.h"
+#include "common/failure.h"
+#include <cstring>
+#include <numeric>
+#include <algorithm>
+#include <QUndoCommand>
+#include <QCollator>
 
 #include "batch/engine/run.h"
 
@@ -35,8 +45,26 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
     return table;
 }
 
-void saveTable(const LoadedTable &table, const QString &path, const std::function<void(qint64, qint64)> &progress)
+void saveTable(const LoadedTable &table, const QString &path, const std::function<void(qint64, qint64)> &progress,
+               bool rowsRestructured)
 {
+    if (rowsRestructured && table.origin.format == TableOrigin::Xlsx && hasSuffix(path, u"xlsx")) {
+        if (isSameFile(path, table.origin.path))
+            throw InputError(QStringLiteral("Do sešitu „") + QDir::toNativeSeparators(table.origin.path)
+                             + QStringLiteral("“ nelze uložit přidané, smazané ani přeřazené řádky, aniž by se "
+                                              "ztratily jeho ostatní listy, vzorce a styly. Uložte ji jako nový sešit "
+                                              "(Uložit tabulku jako…)."));
+        // A new workbook of the table's one sheet, in the table's convention.
+        TableOrigin fresh = table.origin;
+        fresh.format = TableOrigin::Csv;
+        const qsizetype rows = qsizetype(table.rows.size());
+        kel::batch::saveTable(path, fresh, table.header, rows, [&](qsizetype i) -> const QStringList & {
+            if (progress && i % 256 == 0)
+                progress(i, rows);
+            return table.rows[std::size_t(i)].record;
+        });
+        return;
+    }
     // A cell edited and then undone is the file's again, and stays as the
     // file wrote it.
     QList<CellEdit> edits;
@@ -98,9 +126,13 @@ void BatchTableModel::setTable(std::unique_ptr<LoadedTable> table)
             if (!id.isEmpty() && !fileColumnOf_.contains(id))
                 fileColumnOf_.insert(id, int(i));
         }
-        for (std::size_t r = 0; r < table_->rows.size(); ++r)
+        nextNumber_ = 1;
+        for (std::size_t r = 0; r < table_->rows.size(); ++r) {
             rowOfNumber_.insert(table_->rows[r].input.number, int(r));
+            nextNumber_ = std::max(nextNumber_, table_->rows[r].input.number + 1);
+        }
     }
+    restructured_ = 0;
     if (table_ && table_->accounted) {
         problems_ = table_->headerProblems;
         for (const TableRow &row : table_->rows)
@@ -305,6 +337,7 @@ void BatchTableModel::tableSaved(const QString &path)
     table_->origin.path = path;
     table_->origin.format = hasSuffix(path, u"xlsx") ? TableOrigin::Xlsx : TableOrigin::Csv;
     table_->edited.clear();
+    restructured_ = 0;
 }
 
 void BatchTableModel::applyCell(int r, int fileColumn, const QString &text) { applyCells({{r, fileColumn, text}}); }
@@ -312,6 +345,8 @@ void BatchTableModel::applyCell(int r, int fileColumn, const QString &text) { ap
 void BatchTableModel::applyCells(const QList<CellChange> &changes)
 {
     bool computed = false;
+    if (changes.size() == 1)
+        figuresBefore_ = table_->rows[std::size_t(changes[0].row)].result.figures;
     for (const CellChange &change : changes) {
         TableRow &row = table_->rows[std::size_t(change.row)];
         // The first edit of a cell keeps what the file holds there.
@@ -340,6 +375,8 @@ void BatchTableModel::applyCells(const QList<CellChange> &changes)
         account();
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         emit problemsChanged();
+        if (changes.size() == 1)
+            emit rowRecomputed(changes[0].row, recomputedText(changes[0].row, figuresBefore_));
     }
     // With an undo stack, its clean state tells whether edits are unsaved.
     if (!undo_)
@@ -389,6 +426,324 @@ int BatchTableModel::pasteBlock(int row, int column, const QList<QStringList> &b
     else
         applyCells(after);
     return int(after.size());
+}
+
+QString BatchTableModel::recomputedText(int r, const std::array<std::optional<Extended>, figureCount> &before) const
+{
+    const TableRow &row = table_->rows[std::size_t(r)];
+    QString said = QStringLiteral("Řádek %1: %2").arg(row.input.number).arg(statusText(row.result));
+    for (int f = 0; f < figureCount; ++f) {
+        const auto &now = row.result.figures[std::size_t(f)], &was = before[std::size_t(f)];
+        const bool changed = bool(now) != bool(was) || (now && std::memcmp(&*now, &*was, 10) != 0);
+        if (changed) {
+            said += QStringLiteral("; ") + figureTitle(f) + u' '
+                    + (now ? floatToStr(*now, u',') : QStringLiteral("nespočteno"));
+            break;
+        }
+    }
+    return said;
+}
+
+void BatchTableModel::reindex()
+{
+    rowOfNumber_.clear();
+    for (std::size_t r = 0; r < table_->rows.size(); ++r)
+        rowOfNumber_.insert(table_->rows[r].input.number, int(r));
+    account();
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit problemsChanged();
+    if (!undo_)
+        setModified(true);
+}
+
+TableRow BatchTableModel::makeRow(const QStringList &record)
+{
+    TableRow row;
+    row.record = record;
+    row.input.number = nextNumber_++;
+    for (qsizetype i = 0; i < record.size() && i < qsizetype(knownColumn_.size()); ++i)
+        if (knownColumn_[std::size_t(i)] >= 0)
+            row.input.cells[std::size_t(knownColumn_[std::size_t(i)])] = record[i];
+    row.result = RowEngine(separatorOf(table_->origin.convention)).compute(row.input);
+    row.ownProblems = row.result.problems.size();
+    return row;
+}
+
+void BatchTableModel::insertTableRows(int at, RowsTaken taken)
+{
+    const int n = int(taken.rows.size());
+    if (n == 0)
+        return;
+    beginInsertRows({}, at, at + n - 1);
+    // The edits of the rows after move down with them.
+    std::map<std::pair<int, int>, QString> edited;
+    for (auto &[cell, text] : table_->edited)
+        edited.emplace(std::pair{cell.first >= at ? cell.first + n : cell.first, cell.second}, text);
+    for (auto &[cell, text] : taken.edited)
+        edited.emplace(std::pair{at + cell.first, cell.second}, text);
+    table_->edited = std::move(edited);
+    table_->rows.insert(table_->rows.begin() + at, std::make_move_iterator(taken.rows.begin()),
+                        std::make_move_iterator(taken.rows.end()));
+    endInsertRows();
+    reindex();
+}
+
+BatchTableModel::RowsTaken BatchTableModel::takeTableRows(int at, int count)
+{
+    RowsTaken taken;
+    if (count <= 0)
+        return taken;
+    beginRemoveRows({}, at, at + count - 1);
+    std::map<std::pair<int, int>, QString> edited;
+    for (auto &[cell, text] : table_->edited) {
+        if (cell.first < at)
+            edited.emplace(cell, text);
+        else if (cell.first < at + count)
+            taken.edited.emplace(std::pair{cell.first - at, cell.second}, text);
+        else
+            edited.emplace(std::pair{cell.first - count, cell.second}, text);
+    }
+    table_->edited = std::move(edited);
+    taken.rows.assign(std::make_move_iterator(table_->rows.begin() + at),
+                      std::make_move_iterator(table_->rows.begin() + at + count));
+    table_->rows.erase(table_->rows.begin() + at, table_->rows.begin() + at + count);
+    endRemoveRows();
+    reindex();
+    return taken;
+}
+
+void BatchTableModel::reorderRows(const std::vector<int> &order)
+{
+    emit layoutAboutToBeChanged();
+    std::vector<int> newIndexOf(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        newIndexOf[std::size_t(order[i])] = int(i);
+    std::vector<TableRow> rows;
+    rows.reserve(order.size());
+    for (const int from : order)
+        rows.push_back(std::move(table_->rows[std::size_t(from)]));
+    table_->rows = std::move(rows);
+    std::map<std::pair<int, int>, QString> edited;
+    for (auto &[cell, text] : table_->edited)
+        edited.emplace(std::pair{newIndexOf[std::size_t(cell.first)], cell.second}, text);
+    table_->edited = std::move(edited);
+    QModelIndexList from = persistentIndexList(), to;
+    for (const QModelIndex &i : from)
+        to << index(newIndexOf[std::size_t(i.row())], i.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+    reindex();
+}
+
+namespace {
+
+// Rows put in (redo) or taken out (undo) at one place.
+class InsertRows : public QUndoCommand {
+public:
+    InsertRows(BatchTableModel *model, int at, BatchTableModel::RowsTaken rows, const QString &text)
+        : model_(model), at_(at), rows_(std::move(rows))
+    {
+        setText(text);
+    }
+    void redo() override
+    {
+        model_->insertTableRows(at_, std::move(rows_));
+        model_->countRestructure(1);
+    }
+    void undo() override
+    {
+        rows_ = model_->takeTableRows(at_, count_);
+        model_->countRestructure(-1);
+    }
+
+private:
+    BatchTableModel *model_;
+    int at_;
+    BatchTableModel::RowsTaken rows_;
+    int count_ = int(rows_.rows.size());
+};
+
+// Runs of rows taken out, from the last run to the first, and put back.
+class DeleteRows : public QUndoCommand {
+public:
+    DeleteRows(BatchTableModel *model, std::vector<std::pair<int, int>> runs) : model_(model), runs_(std::move(runs))
+    {
+        int n = 0;
+        for (const auto &[at, count] : runs_)
+            n += count;
+        setText(QStringLiteral("smazání %1 řádků").arg(n));
+    }
+    void redo() override
+    {
+        taken_.clear();
+        for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+            taken_.push_back(model_->takeTableRows(r->first, r->second));
+        model_->countRestructure(1);
+    }
+    void undo() override
+    {
+        // taken_ holds the last run first.
+        std::size_t i = taken_.size();
+        for (const auto &[at, count] : runs_)
+            model_->insertTableRows(at, std::move(taken_[--i]));
+        taken_.clear();
+        model_->countRestructure(-1);
+    }
+
+private:
+    BatchTableModel *model_;
+    std::vector<std::pair<int, int>> runs_; // ascending
+    std::vector<BatchTableModel::RowsTaken> taken_;
+};
+
+class ReorderRows : public QUndoCommand {
+public:
+    ReorderRows(BatchTableModel *model, std::vector<int> order, const QString &text)
+        : model_(model), order_(std::move(order))
+    {
+        setText(text);
+        inverse_.resize(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            inverse_[std::size_t(order_[i])] = int(i);
+    }
+    void redo() override
+    {
+        model_->reorderRows(order_);
+        model_->countRestructure(1);
+    }
+    void undo() override
+    {
+        model_->reorderRows(inverse_);
+        model_->countRestructure(-1);
+    }
+
+private:
+    BatchTableModel *model_;
+    std::vector<int> order_, inverse_;
+};
+
+} // namespace
+
+void BatchTableModel::addRow(int at)
+{
+    if (!table_)
+        return;
+    at = std::clamp(at, 0, rowCount());
+    RowsTaken rows;
+    rows.rows.push_back(makeRow(QStringList(table_->header.size(), QString())));
+    auto *command = new InsertRows(this, at, std::move(rows), QStringLiteral("přidání řádku"));
+    if (undo_) {
+        undo_->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
+}
+
+void BatchTableModel::duplicateRow(int r)
+{
+    if (!table_ || r < 0 || r >= rowCount())
+        return;
+    RowsTaken rows;
+    rows.rows.push_back(makeRow(table_->rows[std::size_t(r)].record));
+    auto *command = new InsertRows(this, r + 1, std::move(rows), QStringLiteral("kopie řádku"));
+    if (undo_) {
+        undo_->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
+}
+
+void BatchTableModel::deleteRows(QList<int> rows)
+{
+    if (!table_)
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const int r : rows) {
+        if (r < 0 || r >= rowCount())
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == r)
+            ++runs.back().second;
+        else
+            runs.push_back({r, 1});
+    }
+    if (runs.empty())
+        return;
+    auto *command = new DeleteRows(this, std::move(runs));
+    if (undo_) {
+        undo_->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
+}
+
+void BatchTableModel::sort(int column, Qt::SortOrder direction)
+{
+    if (!table_ || column < 0 || column >= columnCount() || rowCount() < 2)
+        return;
+    const QChar decimal = separatorOf(table_->origin.convention);
+    // What a cell is ordered by: a number where it reads as one (a figure
+    // always), else its text in Czech order; empty cells last either way.
+    struct Key {
+        bool empty = true, number = false;
+        Extended value = 0;
+        QString text;
+    };
+    std::vector<Key> keys(table_->rows.size());
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+        const TableRow &row = table_->rows[r];
+        Key &k = keys[r];
+        if (column >= fileColumns() && column < statusColumn()) {
+            const auto &f = row.result.figures[std::size_t(column - fileColumns())];
+            k.empty = !f;
+            k.number = true;
+            k.value = f ? *f : 0;
+            continue;
+        }
+        k.text = column < fileColumns() ? (column < row.record.size() ? row.record[column].trimmed() : QString())
+                                        : statusText(row.result);
+        k.empty = k.text.isEmpty();
+        if (!k.empty && readsAsNumber(k.text, decimal)) {
+            try {
+                k.value = strToFloat(k.text, decimal);
+                k.number = true;
+            } catch (const Failure &) {
+            }
+        }
+    }
+    static const QCollator czech{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Key &x = keys[std::size_t(a)], &y = keys[std::size_t(b)];
+        if (x.empty != y.empty)
+            return y.empty;
+        if (x.empty)
+            return false;
+        if (x.number != y.number)
+            return x.number; // numbers before texts
+        const bool less = x.number ? x.value < y.value : czech.compare(x.text, y.text) < 0;
+        const bool greater = x.number ? y.value < x.value : czech.compare(y.text, x.text) < 0;
+        return direction == Qt::AscendingOrder ? less : greater;
+    });
+    bool same = true;
+    for (std::size_t i = 0; i < order.size() && same; ++i)
+        same = order[i] == int(i);
+    if (same)
+        return;
+    auto *command = new ReorderRows(this, std::move(order),
+                                    QStringLiteral("seřazení podle sloupce %1")
+                                        .arg(headerData(column, Qt::Horizontal).toString()));
+    if (undo_) {
+        undo_->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
 }
 
 } // namespace kel::batch

@@ -62,8 +62,12 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path,
 // cells' new texts. Throws InputError.
 // progress(rows written, rows) is told as the rows go; it may end the save
 // by throwing, and the earlier file then stays.
+// A table whose rows were added, deleted or reordered is no longer its
+// workbook's sheet cell for cell: with newWorkbook it is written as a new
+// workbook of its own (for a Save As), and into its own workbook it is
+// refused, since the sheet's other contents would not survive.
 void saveTable(const LoadedTable &table, const QString &path,
-               const std::function<void(qint64 done, qint64 total)> &progress = {});
+               const std::function<void(qint64 done, qint64 total)> &progress = {}, bool rowsRestructured = false);
 
 // A cell of the file's columns and its new text.
 struct CellChange {
@@ -107,6 +111,31 @@ public:
     // file's last column is left out. Returns the cells changed.
     int pasteBlock(int row, int column, const QList<QStringList> &block);
 
+    // Rows added, copied, deleted and put in order, each one edit to undo.
+    // A new row is empty and is computed as such; a copy repeats its row's
+    // cells (and so its code, which the check of repeats names).
+    void addRow(int at);
+    void duplicateRow(int row);
+    void deleteRows(QList<int> rows);
+    // By a column's values: numbers as numbers, texts in Czech order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Whether rows were added, deleted or reordered since the table was
+    // read or saved: a workbook then cannot be saved by its cells alone.
+    bool rowsRestructured() const { return restructured_ > 0; }
+
+    // The primitives the undo commands use.
+    struct RowsTaken {
+        std::vector<TableRow> rows;
+        std::map<std::pair<int, int>, QString> edited; // by row offset
+    };
+    void insertTableRows(int at, RowsTaken rows);
+    RowsTaken takeTableRows(int at, int count);
+    // Row i becomes what row order[i] was.
+    void reorderRows(const std::vector<int> &order);
+    void countRestructure(int step) { restructured_ += step; }
+    // A row as a new one of the table: the record's cells read, computed.
+    TableRow makeRow(const QStringList &record);
+
     // Every problem of the table in row order, the header's first.
     const QList<Problem> &problems() const { return problems_; }
     // A problem's message as the window says it, naming row and column.
@@ -134,6 +163,9 @@ public:
 signals:
     void problemsChanged();
     void modifiedChanged(bool modified);
+    // A row was computed again after an edit: its status, and the first
+    // figure that changed, as a screen reader is to hear it.
+    void rowRecomputed(int row, const QString &said);
 
 private:
     // Repeated code and scenario pairs, the code's form and the totals,
@@ -147,6 +179,11 @@ private:
     std::optional<TableHeader> extraCells_;
     QHash<QString, int> fileColumnOf_;
     QHash<qint64, int> rowOfNumber_;
+    qint64 nextNumber_ = 1;
+    std::array<std::optional<Extended>, figureCount> figuresBefore_{};
+    QString recomputedText(int row, const std::array<std::optional<Extended>, figureCount> &before) const;
+    int restructured_ = 0;
+    void reindex();
     QList<Problem> problems_;
     QList<ScenarioTotals> totals_;
     Ledger ledger_;

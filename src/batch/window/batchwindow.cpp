@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QSignalBlocker>
+#include <QSet>
 #include <QLocale>
 #include <QLineEdit>
 #include <QFormLayout>
@@ -198,6 +199,10 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     connect(undo_, &QUndoStack::cleanChanged, model_, [this](bool clean) { model_->setModified(!clean); });
     connect(model_, &BatchTableModel::modifiedChanged, this, [this](bool m) { setWindowModified(m); });
     connect(model_, &BatchTableModel::problemsChanged, this, [this] { refreshViews(); });
+    // A fixed cell is heard at once: the row's new status and the first
+    // figure it changed, while the focus moves on down the column.
+    connect(model_, &BatchTableModel::rowRecomputed, this, [this](int, const QString &said) { announce(this, said); });
+
 
     tabs_ = new QTabWidget(this);
     auto *tablePage = new QSplitter(Qt::Vertical, tabs_);
@@ -209,6 +214,22 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setTabKeyNavigation(true);
     table_->setItemDelegate(new DownOnReturn(table_));
+    // A click on a column's title sorts the rows by it, as one edit to undo.
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!model_->table() || worker_)
+            return;
+        const Qt::SortOrder order = sortColumn_ == column && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                              : Qt::AscendingOrder;
+        sortColumn_ = column;
+        sortOrder_ = order;
+        model_->sort(column, order);
+        table_->horizontalHeader()->setSortIndicatorShown(true);
+        table_->horizontalHeader()->setSortIndicator(column, order);
+        announce(this, QStringLiteral("Seřazeno podle sloupce %1 %2.")
+                           .arg(model_->headerData(column, Qt::Horizontal).toString(),
+                                order == Qt::AscendingOrder ? QStringLiteral("vzestupně") : QStringLiteral("sestupně")));
+    });
     table_->horizontalHeader()->setDefaultSectionSize(120);
     table_->horizontalHeader()->setHighlightSections(true);
     // Column widths from the first rows only: measuring every row of a
@@ -226,7 +247,21 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     problemsLabel_->setBuddy(problems_);
     lowerLayout->addWidget(problemsLabel_);
     lowerLayout->addWidget(problems_);
-    tablePage->addWidget(table_);
+    auto *upper = new QWidget(tablePage);
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    auto *findRow = new QHBoxLayout;
+    auto *findLabel = new QLabel(QStringLiteral("Hl&edat (kód nebo název obce):"), upper);
+    find_ = new QLineEdit(upper);
+    find_->setClearButtonEnabled(true);
+    findLabel->setBuddy(find_);
+    findRow->addWidget(findLabel);
+    findRow->addWidget(find_, 1);
+    connect(find_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    upperLayout->addLayout(findRow);
+    table_->setParent(upper);
+    upperLayout->addWidget(table_, 1);
+    tablePage->addWidget(upper);
     tablePage->addWidget(lower);
     tablePage->setStretchFactor(0, 3);
     tablePage->setStretchFactor(1, 1);
@@ -358,21 +393,66 @@ void BatchWindow::buildMenus()
         [this] { saveResults(true); });
     add(file, QStringLiteral("Uložit výsledky jako &CSV…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), Table,
         [this] { saveResults(false); });
-    add(file, QStringLiteral("Úda&je zprávy…"), QKeySequence(), Always, [this] { editReportDetails(); });
+    add(file, QStringLiteral("Ú&daje zprávy…"), QKeySequence(), Always, [this] { editReportDetails(); });
     add(file, QStringLiteral("Uložit &zprávu jako PDF…"), QKeySequence(Qt::CTRL | Qt::Key_R), Table,
         [this] { saveReport(); });
     add(file, QStringLiteral("&Tisk…"), QKeySequence(Qt::CTRL | Qt::Key_P), Table, [this] { print(); });
+    add(file, QStringLiteral("Uložit &graf jako PNG…"), QKeySequence(), Table, [this] { chart_->saveAs(true); });
+    add(file, QStringLiteral("Uložit g&raf jako SVG…"), QKeySequence(), Table, [this] { chart_->saveAs(false); });
     file->addSeparator();
     add(file, QStringLiteral("&Konec"), QKeySequence(Qt::CTRL | Qt::Key_Q), Always, [this] { close(); });
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Úpr&avy"));
-    undoAction_ = add(edit, QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z), Table, [this] { undo_->undo(); });
-    redoAction_ = add(edit, QStringLiteral("Z&novu"), QKeySequence(Qt::CTRL | Qt::Key_Y), Table, [this] { undo_->redo(); });
+    undoAction_ = add(edit, QStringLiteral("&Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z), Table, [this] {
+        if (!undo_->canUndo())
+            return;
+        const QString what = undo_->undoText();
+        undo_->undo();
+        announce(this, QStringLiteral("Vráceno zpět: ") + what);
+    });
+    redoAction_ = add(edit, QStringLiteral("Z&novu"), QKeySequence(Qt::CTRL | Qt::Key_Y), Table, [this] {
+        if (!undo_->canRedo())
+            return;
+        const QString what = undo_->redoText();
+        undo_->redo();
+        announce(this, QStringLiteral("Znovu provedeno: ") + what);
+    });
     connect(undo_, &QUndoStack::canUndoChanged, this, [this] { updateActions(); });
     connect(undo_, &QUndoStack::canRedoChanged, this, [this] { updateActions(); });
     edit->addSeparator();
     add(edit, QStringLiteral("&Kopírovat"), QKeySequence(QKeySequence::Copy), Table, [this] { copyBlock(); });
     add(edit, QStringLiteral("&Vložit"), QKeySequence(QKeySequence::Paste), Table, [this] { pasteBlock(); });
+    edit->addSeparator();
+    // Ctrl++ and Ctrl+- as spreadsheet programs have them; Ctrl+= is the
+    // plus sign on a keyboard without a keypad.
+    QAction *addRow = add(edit, QStringLiteral("&Přidat řádek"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Table, [this] {
+        const int at = table_->currentIndex().isValid() ? table_->currentIndex().row() + 1 : model_->rowCount();
+        model_->addRow(at);
+        table_->setCurrentIndex(model_->index(at, 0));
+    });
+    addRow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    add(edit, QStringLiteral("Zdv&ojit řádek"), QKeySequence(Qt::CTRL | Qt::Key_D), Table, [this] {
+        const QModelIndex at = table_->currentIndex();
+        if (!at.isValid())
+            return;
+        model_->duplicateRow(at.row());
+        table_->setCurrentIndex(model_->index(at.row() + 1, at.column()));
+    });
+    add(edit, QStringLiteral("S&mazat řádky"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Table, [this] { deleteSelectedRows(); });
+    edit->addSeparator();
+    add(edit, QStringLiteral("&Hledat obec…"), QKeySequence(QKeySequence::Find), Table, [this] {
+        tabs_->setCurrentIndex(0);
+        find_->setFocus();
+        find_->selectAll();
+    });
+    QAction *only = add(edit, QStringLiteral("&Jen řádky s problémy"), QKeySequence(), Table, [this] { applyFilter(); });
+    only->setCheckable(true);
+    onlyProblems_ = only;
+    // The row menu: the same actions where the rows are.
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const QString &t : {QStringLiteral("Kopírovat"), QStringLiteral("Vložit"), QStringLiteral("Přidat řádek"),
+                             QStringLiteral("Zdvojit řádek"), QStringLiteral("Smazat řádky")})
+        table_->addAction(action(t));
 
     // Between the tabs as in a spreadsheet program or a browser.
     const auto nextTab = [this](int step) {
@@ -595,6 +675,8 @@ void BatchWindow::finishLoading()
 
 void BatchWindow::refreshViews()
 {
+    if (onlyProblems_ && onlyProblems_->isChecked())
+        applyFilter();
     problems_->clear();
     QStringList texts;
     for (const Problem &p : model_->problems())
@@ -636,9 +718,12 @@ void BatchWindow::refreshSummary()
     for (int f = 0; f < figureCount; ++f)
         rows << figureTitle(f);
     summary_->setVerticalHeaderLabels(rows);
-    const auto put = [this](int row, int column, const QString &text, const QString &exact = {}) {
+    const auto put = [this, &rows, &headers](int row, int column, const QString &text, const QString &exact = {}) {
         auto *item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Read with its row's and column's titles, not as a bare number.
+        item->setData(Qt::AccessibleTextRole, rows.value(row) + QStringLiteral(", ") + headers.value(column)
+                                                  + QStringLiteral(": ") + (text.isEmpty() ? QStringLiteral("nic") : text));
         // The printed digits, as the workbook and the CSV keep them.
         if (!exact.isEmpty())
             item->setToolTip(exact);
@@ -717,6 +802,69 @@ void BatchWindow::showProblem(int row)
 QString BatchWindow::reportTitle() const
 {
     return model_->table() ? QFileInfo(model_->table()->origin.path).completeBaseName() : QString();
+}
+
+void BatchWindow::deleteSelectedRows()
+{
+    if (!model_->table() || worker_)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &i : table_->selectionModel()->selectedIndexes())
+        rows << i.row();
+    if (rows.isEmpty() && table_->currentIndex().isValid())
+        rows << table_->currentIndex().row();
+    if (rows.isEmpty())
+        return;
+    const int first = *std::min_element(rows.begin(), rows.end());
+    const int column = std::max(0, table_->currentIndex().column());
+    model_->deleteRows(rows);
+    if (model_->rowCount() > 0)
+        table_->setCurrentIndex(model_->index(std::min(first, model_->rowCount() - 1), column));
+    announce(this, QStringLiteral("Smazáno řádků: %1.").arg(QSet<int>(rows.begin(), rows.end()).size()));
+}
+
+void BatchWindow::findNext()
+{
+    const QString wanted = find_->text().trimmed();
+    if (!model_->table() || wanted.isEmpty())
+        return;
+    const int rows = model_->rowCount();
+    const int start = table_->currentIndex().isValid() ? table_->currentIndex().row() + 1 : 0;
+    const int code = model_->table()->header.indexOf(columnId(kod_obce));
+    const int name = model_->table()->header.indexOf(columnId(obec));
+    for (int k = 0; k < rows; ++k) {
+        const int r = (start + k) % rows;
+        if (table_->isRowHidden(r))
+            continue;
+        const QStringList &record = model_->table()->rows[std::size_t(r)].record;
+        const auto has = [&](int c) {
+            return c >= 0 && c < record.size() && record[c].contains(wanted, Qt::CaseInsensitive);
+        };
+        if (has(code) || has(name)) {
+            const QModelIndex at = model_->index(r, has(name) ? name : code);
+            table_->setCurrentIndex(at);
+            table_->scrollTo(at);
+            status_->setText(QStringLiteral("Nalezeno: řádek %1.").arg(model_->table()->rows[std::size_t(r)].input.number));
+            announce(this, status_->text() + u' ' + at.data().toString());
+            return;
+        }
+    }
+    status_->setText(QStringLiteral("„%1“ v kódech ani názvech obcí není.").arg(wanted));
+    announce(this, status_->text());
+}
+
+void BatchWindow::applyFilter()
+{
+    const bool only = onlyProblems_ && onlyProblems_->isChecked() && model_->table();
+    int shown = 0;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const bool keep = !only || !model_->table()->rows[std::size_t(r)].result.problems.isEmpty();
+        table_->setRowHidden(r, !keep);
+        shown += keep ? 1 : 0;
+    }
+    if (onlyProblems_ && model_->table())
+        status_->setText(only ? QStringLiteral("Zobrazeny jen řádky s problémy: %1 z %2.").arg(shown).arg(model_->rowCount())
+                              : QStringLiteral("Zobrazeny všechny řádky: %1.").arg(model_->rowCount()));
 }
 
 void BatchWindow::copyBlock()
@@ -808,8 +956,9 @@ bool BatchWindow::saveTableTo(const QString &path)
     // The table stays as it is while it is written: the window is busy,
     // its cells take no edit.
     const LoadedTable *table = model_->table();
-    runJob(QStringLiteral("Ukládám tabulku"), [table, path](const JobProgress &progress) {
-        kel::batch::saveTable(*table, path, progress);
+    const bool restructured = model_->rowsRestructured();
+    runJob(QStringLiteral("Ukládám tabulku"), [table, path, restructured](const JobProgress &progress) {
+        kel::batch::saveTable(*table, path, progress, restructured);
     }, [this, path] {
         model_->tableSaved(path);
         undo_->setClean();

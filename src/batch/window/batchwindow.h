@@ -76,6 +76,7 @@ public:
 
     BatchTableModel *model() const { return model_; }
     QTableView *tableView() const { return table_; }
+    QLineEdit *findField() const { return find_; }
     QListWidget *problemList() const { return problems_; }
     QTableWidget *summary() const { return summary_; }
     QComboBox *baselinePicker() const { return baselinePicker_; }
@@ -122,6 +123,12 @@ private:
     // Such lines from the clipboard into the table from the current cell,
     // as one edit to undo.
     void pasteBlock();
+    void deleteSelectedRows();
+    // The next row from the current one whose code or name holds the text
+    // of the find field, round to the top.
+    void findNext();
+    // "Jen řádky s problémy": the other rows hidden, not removed.
+    void applyFilter();
     void chooseAndOpen();
     bool saveTable();
     // Starts writing the table to path; false when it could not start.
@@ -186,6 +193,10 @@ private:
     QList<QAction *> actions_;
     QList<QAction *> tableActions_;
     QAction *undoAction_ = nullptr;
+    QAction *onlyProblems_ = nullptr;
+    QLineEdit *find_ = nullptr;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QAction *redoAction_ = nullptr;
     // The picked municipality's code and name, by the picker's index.
     std::vector<std::pair<QString, QString>> pickerKeys_;

@@ -1,4 +1,9 @@
 #include "batch/window/chart.h"
+#include <algorithm>
+#include "common/numbers.h"
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QAccessible>
 
 #include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
@@ -73,6 +78,7 @@ struct Scene {
     std::vector<Bar> bars;
     std::vector<Text> texts;
     std::vector<QLineF> lines;
+    std::vector<QRectF> panels;
 };
 
 Scene layout(const ChartData &chart, const QRectF &area)
@@ -108,6 +114,7 @@ Scene layout(const ChartData &chart, const QRectF &area)
     for (int p = 0; p < panels; ++p) {
         const ChartData::Panel &panel = chart.panels[std::size_t(p)];
         const QRectF box(area.left() + (p % columns) * pw, top + (p / columns) * ph, pw, ph);
+        s.panels.push_back(box);
         const QRectF inner = box.adjusted(small, 0, -small, -small);
         s.texts.push_back({QRectF(inner.left(), inner.top(), inner.width(), small * 2), panel.title,
                            int(Qt::AlignHCenter | Qt::AlignVCenter), true, small});
@@ -304,12 +311,90 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent)
     setMinimumSize(400, 300);
     setAccessibleName(QStringLiteral("Graf scénářů"));
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Reached by Tab, its panels by the arrows, its menu by Shift+F10 or
+    // the Menu key.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString chartText(const ChartData &chart)
+{
+    QStringList panels;
+    for (const ChartData::Panel &panel : chart.panels)
+        panels << panelText(chart, panel);
+    return chart.title + QStringLiteral(". ") + panels.join(QStringLiteral(" "));
+}
+
+QString panelText(const ChartData &chart, const ChartData::Panel &panel)
+{
+    QStringList values;
+    for (qsizetype i = 0; i < chart.scenarios.size() && i < qsizetype(panel.values.size()); ++i) {
+        const auto &v = panel.values[std::size_t(i)];
+        values << chart.scenarios[i] + u' ' + (v ? floatToStr(*v, u',') : QStringLiteral("nespočteno"));
+    }
+    return panel.title + QStringLiteral(": ") + values.join(QStringLiteral(", ")) + u'.';
 }
 
 void ChartView::setChart(ChartData chart)
 {
     chart_ = std::move(chart);
-    setAccessibleDescription(chart_.title);
+    current_ = chart_.panels.empty() ? -1 : std::clamp(current_, 0, int(chart_.panels.size()) - 1);
+    // The chart's text equivalent: per panel the scenarios and their values.
+    setAccessibleDescription(chartText(chart_));
+    tellCurrent();
+    update();
+}
+
+void ChartView::tellCurrent()
+{
+    if (current_ < 0) {
+        setAccessibleName(QStringLiteral("Graf scénářů"));
+        return;
+    }
+    setAccessibleName(QStringLiteral("Graf scénářů, ") + panelText(chart_, chart_.panels[std::size_t(current_)]));
+    if (hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ChartView::keyPressEvent(QKeyEvent *event)
+{
+    const int panels = int(chart_.panels.size());
+    if (panels == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = -1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    current_ = (current_ + step + panels) % panels;
+    tellCurrent();
+    update();
+}
+
+void ChartView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (current_ < 0 && !chart_.panels.empty())
+        current_ = 0;
+    tellCurrent();
+    update();
+}
+
+void ChartView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -317,6 +402,18 @@ void ChartView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paintChart(p, QRectF(rect()), chart_);
+    // The panel the arrows are at, outlined while the chart has the focus.
+    if (hasFocus() && current_ >= 0) {
+        const Scene scene = ::kel::batch::layout(chart_, QRectF(rect()));
+        if (std::size_t(current_) < scene.panels.size()) {
+            QPen pen(palette().color(QPalette::Highlight));
+            pen.setWidth(2);
+            pen.setStyle(Qt::DashLine);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(scene.panels[std::size_t(current_)].adjusted(2, 2, -3, -3));
+        }
+    }
 }
 
 void ChartView::savePng(const QString &path) const
@@ -340,18 +437,25 @@ void ChartView::saveSvg(const QString &path) const { writeFileAtomically(path, c
 void ChartView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    QAction *png = menu.addAction(QStringLiteral("Uložit graf jako PNG…"));
-    QAction *svg = menu.addAction(QStringLiteral("Uložit graf jako SVG…"));
-    QAction *chosen = menu.exec(event->globalPos());
-    if (chosen != png && chosen != svg)
-        return;
-    const bool asPng = chosen == png;
-    const QString name = chooseFile(this, FileAction::Save, chosen->text().chopped(1),
-                                    asPng ? QStringLiteral("Obrázek PNG (*.png)") : QStringLiteral("Obrázek SVG (*.svg)"));
+    QAction *png = menu.addAction(QStringLiteral("Uložit graf jako &PNG…"));
+    QAction *svg = menu.addAction(QStringLiteral("Uložit graf jako &SVG…"));
+    // From the keyboard the menu opens over the chart, not where the mouse
+    // happens to be.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center()) : event->globalPos();
+    QAction *chosen = menu.exec(at);
+    if (chosen == png || chosen == svg)
+        saveAs(chosen == png);
+}
+
+void ChartView::saveAs(bool png)
+{
+    const QString name = chooseFile(this, FileAction::Save,
+                                    png ? QStringLiteral("Uložit graf jako PNG") : QStringLiteral("Uložit graf jako SVG"),
+                                    png ? QStringLiteral("Obrázek PNG (*.png)") : QStringLiteral("Obrázek SVG (*.svg)"));
     if (name.isEmpty())
         return;
     try {
-        asPng ? savePng(name) : saveSvg(name);
+        png ? savePng(name) : saveSvg(name);
     } catch (const InputError &e) {
         showMessage(e.message());
     }

@@ -39,6 +39,11 @@ void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart);
 // The same drawing as SVG text.
 QByteArray chartSvg(const ChartData &chart, const QSizeF &size);
 
+// The chart in words, as a screen reader is to read it: the title, then
+// per panel its title and each scenario's value.
+QString chartText(const ChartData &chart);
+QString panelText(const ChartData &chart, const ChartData::Panel &panel);
+
 // The chart on screen; its context menu saves it as PNG or SVG.
 class ChartView : public QWidget {
     Q_OBJECT
@@ -50,13 +55,22 @@ public:
     // Saves what is shown; throws InputError when the file cannot be written.
     void savePng(const QString &path) const;
     void saveSvg(const QString &path) const;
+    // Asks for the file and saves, saying in a box why not when it cannot.
+    void saveAs(bool png);
+    // The panel the arrows are at, -1 without panels.
+    int currentPanel() const { return current_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void tellCurrent();
     ChartData chart_;
+    int current_ = -1;
 };
 
 } // namespace kel::batch
