@@ -18,11 +18,16 @@ if(KELVORA_BUILD_TESTS)
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/libreoffice.sh $<TARGET_FILE:kelvora-davka>)
     add_test(NAME batch_clients
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/clients.sh $<TARGET_FILE:kelvora-davka>)
-    # Interrupted saves and a full temporary folder, in the sandbox.
-    add_test(NAME batch_interrupts
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/interrupts.sh $<TARGET_FILE:kelvora-davka>)
-    set_tests_properties(batch_cli batch_libreoffice batch_clients batch_interrupts PROPERTIES
+    set_tests_properties(batch_cli batch_libreoffice batch_clients PROPERTIES
       ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 600 SKIP_RETURN_CODE 77)
+    # Interrupted saves and a full temporary folder, in the sandbox. Not in
+    # the sanitizers' build: its signals go through their handlers first,
+    # and a save slowed tenfold makes the kills a matter of minutes.
+    if(NOT KELVORA_SANITIZE)
+      add_test(NAME batch_interrupts
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/interrupts.sh $<TARGET_FILE:kelvora-davka>)
+      set_tests_properties(batch_interrupts PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 600 SKIP_RETURN_CODE 77)
+    endif()
   endif()
 endif()
 include(cmake/batchwindow.cmake)

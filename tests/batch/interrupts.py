@@ -87,6 +87,9 @@ def run_until(args, env, ready, sig):
             process.send_signal(sig)
             sent = True
             break
+        # Often enough to catch a save of a moment, without taking a core
+        # from the batch.
+        time.sleep(0.0005)
     process.wait()
     return process.returncode, sent, process.stderr.read().decode("utf-8", "replace")
 
