@@ -638,6 +638,9 @@ void BatchWindow::finishJob()
 
 void BatchWindow::finishLoading()
 {
+    // A new table is compared with its own "výchozí" until the planner
+    // picks another of its scenarios.
+    baseline_ = defaultScenario;
     model_->setTable(std::move(pending_));
     updateActions();
     undo_->clear();
@@ -1047,7 +1050,7 @@ void BatchWindow::saveResults(bool xlsx)
     if (path.isEmpty() || overwritesTheTable(path))
         return;
     const BatchTableModel *model = model_;
-    runJob(QStringLiteral("Ukládám výsledky"), [model, path, xlsx](const JobProgress &progress) {
+    runJob(QStringLiteral("Ukládám výsledky"), [model, path, xlsx, baseline = baseline_](const JobProgress &progress) {
         const std::unique_ptr<ResultWriter> writer = xlsx ? xlsxResults(path) : csvResults(path);
         const LoadedTable &table = *model->table();
         const QChar decimal = separatorOf(table.origin.convention);
@@ -1061,7 +1064,7 @@ void BatchWindow::saveResults(bool xlsx)
         }
         progress(total, total);
         // The comparison as the command line writes it, notes and all.
-        const Summary summary = model->summary();
+        const Summary summary = model->summary(baseline);
         writer->summarize(summary);
         writer->finish(model->totals(), model->problems() + summary.checks);
     }, [this, path] { confirmWritten(QStringLiteral("Výsledky uloženy do „%1“."), path); });
