@@ -1,6 +1,7 @@
 #include "files/filereplace.h"
 
 #include "files/blockdevice.h"
+#include "files/windowsreason.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -18,22 +19,7 @@ namespace {
 
 std::wstring nativeName(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
-// The system's own words for the error, in the user's language, without the
-// final period and line break FormatMessage adds: the box adds its own.
-QString systemReason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length ? QString::fromWCharArray(text, length) : QStringLiteral("Error %1").arg(error);
-    if (text)
-        LocalFree(text);
-    reason = reason.trimmed();
-    if (reason.endsWith(u'.'))
-        reason.chop(1);
-    return reason;
-}
+QString systemReason(DWORD error) { return windowsReason(error); }
 
 FileStep failed(FileStep::Outcome outcome, DWORD error = 0)
 {

@@ -1,5 +1,7 @@
 #include "files/scratchfile.h"
 
+#include "files/windowsreason.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -9,17 +11,7 @@ namespace kel {
 
 namespace {
 
-QString systemReason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length ? QString::fromWCharArray(text, length) : QStringLiteral("Error %1").arg(error);
-    if (text)
-        LocalFree(text);
-    return reason.trimmed();
-}
+QString systemReason(DWORD error) { return windowsReason(error); }
 
 HANDLE handleOf(qintptr h) { return reinterpret_cast<HANDLE>(h); }
 

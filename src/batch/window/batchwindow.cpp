@@ -121,6 +121,17 @@ private:
     QTableView *view_;
 };
 
+// A field with its label before it, which takes the label's Alt letter.
+QHBoxLayout *labelledRow(QWidget *page, const QString &label, QWidget *field)
+{
+    auto *row = new QHBoxLayout;
+    auto *title = new QLabel(label, page);
+    title->setBuddy(field);
+    row->addWidget(title);
+    row->addWidget(field, 1);
+    return row;
+}
+
 // Where a file of the table's goes by default: beside the table, named
 // after it.
 QString besideTheTable(const LoadedTable *table, const QString &suffix)
@@ -250,13 +261,9 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     auto *upper = new QWidget(tablePage);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    auto *findRow = new QHBoxLayout;
-    auto *findLabel = new QLabel(QStringLiteral("Hl&edat (kód nebo název obce):"), upper);
     find_ = new QLineEdit(upper);
     find_->setClearButtonEnabled(true);
-    findLabel->setBuddy(find_);
-    findRow->addWidget(findLabel);
-    findRow->addWidget(find_, 1);
+    QHBoxLayout *findRow = labelledRow(upper, QStringLiteral("Hl&edat (kód nebo název obce):"), find_);
     connect(find_, &QLineEdit::returnPressed, this, [this] { findNext(); });
     upperLayout->addLayout(findRow);
     table_->setParent(upper);
@@ -271,13 +278,10 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
 
     auto *summaryPage = new QWidget(tabs_);
     auto *summaryLayout = new QVBoxLayout(summaryPage);
-    auto *baselineRow = new QHBoxLayout;
-    auto *baselineLabel = new QLabel(QStringLiteral("&Výchozí scénář, s nímž se srovnává:"), summaryPage);
     baselinePicker_ = new QComboBox(summaryPage);
     baselinePicker_->setMinimumContentsLength(20);
-    baselineLabel->setBuddy(baselinePicker_);
-    baselineRow->addWidget(baselineLabel);
-    baselineRow->addWidget(baselinePicker_, 1);
+    QHBoxLayout *baselineRow =
+        labelledRow(summaryPage, QStringLiteral("&Výchozí scénář, s nímž se srovnává:"), baselinePicker_);
     summary_ = new QTableWidget(summaryPage);
     summary_->setAccessibleName(QStringLiteral("Souhrn po scénářích"));
     summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -306,13 +310,9 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
 
     auto *chartPage = new QWidget(tabs_);
     auto *chartLayout = new QVBoxLayout(chartPage);
-    auto *pickRow = new QHBoxLayout;
-    auto *pickLabel = new QLabel(QStringLiteral("&Obec:"), chartPage);
     picker_ = new QComboBox(chartPage);
     picker_->setMinimumContentsLength(30);
-    pickLabel->setBuddy(picker_);
-    pickRow->addWidget(pickLabel);
-    pickRow->addWidget(picker_, 1);
+    QHBoxLayout *pickRow = labelledRow(chartPage, QStringLiteral("&Obec:"), picker_);
     chart_ = new ChartView(chartPage);
     chartLayout->addLayout(pickRow);
     chartLayout->addWidget(chart_, 1);
@@ -529,6 +529,8 @@ void BatchWindow::setBusy(bool busy)
 void BatchWindow::chooseAndOpen()
 {
     const QString path = chooseFile(this, FileAction::Open, QStringLiteral("Otevřít tabulku"), tableFilter);
+    raise();
+    activateWindow();
     if (!path.isEmpty())
         openTable(path);
 }
