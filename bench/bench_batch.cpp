@@ -11,6 +11,9 @@
 //                       difference ends the run with an error.
 //   bench_batch same    only the byte-for-byte comparison, at 18,774 and
 //                       100,000 rows.
+//   bench_batch table ROWS PATH [warnings]
+//                       writes the benchmark's table alone, for a
+//                       measurement by hand.
 //   bench_batch memory  peak resident memory at 1,000,000 rows against
 //                       100,000 for CSV, XLSX, the PDF report and a CSV of a
 //                       table with a warning on every row, each in a fresh
@@ -262,6 +265,20 @@ long peakKilobytes(int who = RUSAGE_SELF)
     return usage.ru_maxrss;
 }
 
+// The peak of this process's own memory since it started its program. Not
+// getrusage's maximum: across the exec that one keeps the resident size of
+// the parent it was forked from, which holds a benchmark table of its own,
+// and would put that floor under every size measured.
+long ownPeakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return peakKilobytes();
+}
+
 // The window's program, which draws the batch's PDF report: beside the
 // benchmarks' folder in the build.
 QString windowProgram()
@@ -289,7 +306,7 @@ int memoryChild(const QString &in, const QString &out)
     auto w = resultsFor(out);
     auto source = openTable(in);
     const RunReport report = runBatch(*source, in, {w.get()});
-    std::printf("%ld %lld\n", peakKilobytes(), static_cast<long long>(report.rows));
+    std::printf("%ld %lld\n", ownPeakKilobytes(), static_cast<long long>(report.rows));
     return 0;
 }
 
@@ -344,6 +361,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
+        // A benchmark table alone, for measuring by hand:
+        // bench_batch table ROWS PATH [warnings]
+        if (args.value(1) == u"table") {
+            bench::writeTable(args.value(3), args.value(2).toInt(), args.value(4) == u"warnings");
+            return 0;
+        }
         if (args.value(1) == u"memory-child")
             return memoryChild(args.value(2), args.value(3));
         if (args.value(1) == u"memory")

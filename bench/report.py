@@ -170,6 +170,23 @@ if "batch_peak/1M" in cases:
             pair(f"peak memory, {name}, 1,000,000 rows", f"{key}/1M", "the same, 100,000 rows", f"{key}/100k", 1.2,
                  fmt=mib)
 
+if "compare_with/xlsx_csv/18774" in cases:
+    section("Batch: the paired comparison of scenarios (Souhrn, Rozdíly) on the benchmark's 18,774 rows, "
+            "6,258 municipalities in three scenarios (time per row)")
+    pair("CSV to XLSX + CSV, the comparison against „výchozí“ included", "compare_with/xlsx_csv/18774",
+         "the same run with the comparison left out (Souhrn and Rozdíly empty)", "compare_without/xlsx_csv/18774",
+         1.1, per_line_unit="/row")
+    pair("CSV to CSV, the comparison included (the CSV holds none of it)", "compare_with/csv/18774",
+         "the same run with the comparison left out", "compare_without/csv/18774", 1.1, per_line_unit="/row")
+    pair("explains: the comparison made once and handed to the files whole (difference rows held)",
+         "compare_paired_once/xlsx_csv/18774", "the run with the comparison left out",
+         "compare_without/xlsx_csv/18774", per_line_unit="/row")
+    pair("explains: the same with the Rozdíly sheet left empty (pairing and Souhrn only)",
+         "compare_souhrn_only/xlsx_csv/18774", "the run with the comparison left out",
+         "compare_without/xlsx_csv/18774", per_line_unit="/row")
+    pair("explains: the pairing alone (`summarize` over the run's ledger)", "compare_pairing/18774",
+         "the run with the comparison left out", "compare_without/xlsx_csv/18774", per_line_unit="/row")
+
 if "window_open/18774" in cases:
     section("Batch window (`kelvora-davka-okno`, offscreen): the region's table repeated to 18,774 rows")
     pair("opening and computing in the window (worker thread, table shown), time per row", "window_open/18774",
@@ -300,6 +317,7 @@ lines += [
     "- batch window: `bench/bench_batchwindow times kraj.csv` (5 interleaved rounds) and",
     "  `bench/bench_batchwindow memory kraj.csv` (three fresh processes of each size, in turn), with",
     "  `kraj.csv` made by `python3 ../../tests/batch/make_region.py kraj.csv`",
+    "- the comparison of scenarios: `bench/bench_compare` (15 interleaved rounds; `bench/bench_compare 5` for five)",
     "- start-up: `python3 ../../bench/startup.py bench kelvora 41 :81` (Xvfb on `:81`; without the",
     "  display argument, offscreen only)",
     "",

@@ -22,6 +22,17 @@ if(KELVORA_BUILD_TESTS)
   set_tests_properties(batch_tst_window PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tests/xdg-runtime;LC_ALL=C.UTF-8"
     TIMEOUT 300)
+
+  # The window's Souhrn tab, its chart, the CSV, the workbook and the report
+  # against one another on the small region, for two baselines.
+  add_executable(batch_tst_agreement tests/batch/tst_agreement.cpp)
+  target_link_libraries(batch_tst_agreement PRIVATE kelvora_batchwindow kelvora_testsupport)
+  target_compile_definitions(batch_tst_agreement PRIVATE
+    "KELVORA_BATCH_FIXTURES=\"${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/fixtures\"")
+  add_test(NAME batch_tst_agreement COMMAND batch_tst_agreement)
+  set_tests_properties(batch_tst_agreement PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tests/xdg-runtime;LC_ALL=C.UTF-8"
+    TIMEOUT 300)
 endif()
 
 if(KELVORA_BUILD_TESTS AND NOT WIN32)

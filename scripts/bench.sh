@@ -13,7 +13,7 @@ bash "$root/scripts/deps.sh" python3 xvfb
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KELVORA_JOBS:-$(nproc)}" \
   --target kelvora kelvora-davka kelvora-davka-okno bench_numbers bench_log bench_pdf bench_batch floor_csv \
-  bench_batchwindow startup_kelvora startup_main startup_label >/dev/null
+  bench_batchwindow bench_compare startup_kelvora startup_main startup_label >/dev/null
 
 out="$build/bench-results"
 rm -rf "$out" && mkdir -p "$out"
@@ -51,6 +51,8 @@ echo "the batch's peak memory, 100 000 and 1 000 000 rows (about six minutes)...
 "$build/bench/bench_batch" memory >"$out/batch-memory.jsonl" 2>"$out/batch-memory.stderr" ||
   echo "bench: a peak-memory process of the batch failed, its rows are left out (see batch-memory.stderr)" >&2
 
+echo "the paired comparison of scenarios, 18,774 rows, with it and without..."
+"$build/bench/bench_compare" >"$out/compare.jsonl" 2>"$out/compare.stderr"
 echo "the batch window on the region's table repeated to 18,774 rows, and on 100 000 rows..."
 python3 "$root/tests/batch/make_region.py" "$out/kraj.csv"
 "$build/bench/bench_batchwindow" times "$out/kraj.csv" >"$out/batchwindow.jsonl" 2>"$out/batchwindow.stderr"

@@ -9,7 +9,10 @@
 # twice the scale and 1366x768 at the plain scale, the main window, a module
 # window and the batch window with a table opened
 # (screen-{main,module,batch}-{1920x1080-2x,1366x768}.png); every window's
-# outer frame must lie inside the screen.
+# outer frame must lie inside the screen. Then one comparison of scenarios
+# on the small region against a chosen baseline: the batch window's Souhrn
+# and Rozdíly tabs and the report's Souhrn page (batch-souhrn.png,
+# batch-rozdily.png, batch-report-souhrn.png).
 # Before a picture is taken, every figure typed is read back from its field,
 # and every result the run produces is read back from the results log; the
 # pictures replace the earlier ones only when all of them match.
@@ -26,7 +29,7 @@ if [ $# -ge 1 ]; then
   batch_program="$(realpath "${2:-$(dirname "$program")/kelvora-davka-okno}")"
 else
   cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DKELVORA_BUILD_TESTS=OFF -DKELVORA_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$root/build/release" --target kelvora kelvora-davka-okno -j"$(nproc)"
+  cmake --build "$root/build/release" --target kelvora kelvora-davka kelvora-davka-okno -j"$(nproc)"
   program="$root/build/release/kelvora"
   batch_program="$root/build/release/kelvora-davka-okno"
 fi
@@ -233,5 +236,60 @@ for scene in "1920x1080 2 1920x1080-2x" "1366x768 1 1366x768"; do
   xl_key "$batch" ctrl+q
   xl_wait_kelvora_exit 10000 || xl_fail "the batch window did not end on Ctrl+Q"
 done
+
+# ------------------------------------------------------- one comparison
+# The small region of two scenarios beside "výchozí", compared with
+# "varianta A" as the planner picks it: the Souhrn tab with its pairs and
+# notes, the per-municipality differences, and the report's Souhrn page
+# with the same baseline from the command line.
+xl_step "the batch window's comparison against varianta A"
+new_screen 1600x1200
+XL_APP_ENV=(QT_SCALE_FACTOR=1)
+compare_table="$XL_TMP/home/srovnani.csv"
+cp "$root/tests/batch/fixtures/srovnani.csv" "$compare_table"
+start_batch_window 1 "$compare_table"
+batch="$(xl_wait_caption "Kelvora – hromadný výpočet" 15000)" || xl_fail "no batch window for the comparison"
+sleep 2
+xl_key "$batch" alt+h                 # "Souhrn"
+sleep 0.5
+# The picker lists the scenarios in the table's order: výchozí, varianta A,
+# varianta B; one step down is varianta A.
+xl_key "$batch" alt+v Down
+sleep 1
+xl_shot "$batch" batch-souhrn.png
+xl_key "$batch" alt+r                 # "Rozdíly"
+sleep 1
+xl_shot "$batch" batch-rozdily.png
+# Souhrn read back as a planner copies it (after the pictures, whose status
+# bar would say what was copied): against varianta A, výchozí's paired
+# difference 2 652,827 − 2 491,687 t.
+xl_key "$batch" alt+h
+sleep 0.5
+souhrn="$(xl_copy alt+v Tab ctrl+a ctrl+c)"
+grep -q "rozdíl výchozí proti „varianta A“" <<<"$souhrn" || xl_fail "Souhrn is not against varianta A: $souhrn"
+grep -q "+161,14" <<<"$souhrn" || xl_fail "Souhrn lacks výchozí's paired difference: $souhrn"
+xl_key "$batch" ctrl+q
+xl_wait_kelvora_exit 10000 || xl_fail "the batch window did not end on Ctrl+Q"
+
+davka="$(dirname "$batch_program")/kelvora-davka"
+[ -x "$davka" ] || xl_fail "no kelvora-davka beside $batch_program"
+status=0
+# The table holds a row with an error on purpose: the exit code is then 1.
+( cd "$XL_TMP/home" && env QT_QPA_PLATFORM=offscreen LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 \
+    "$davka" "$compare_table" -o "$XL_TMP/srovnani.pdf" --vychozi "varianta A" --nazev "Srovnání variant okresu" \
+    --zpracovatel "Krajský úřad" --bez-obci ) >"$XL_TMP/davka.log" 2>&1 || status=$?
+[ "$status" -le 1 ] && [ -s "$XL_TMP/srovnani.pdf" ] || { cat "$XL_TMP/davka.log" >&2; xl_fail "the comparison's report was not written"; }
+report_text="$(pdftotext -layout "$XL_TMP/srovnani.pdf" -)"
+grep -q "Souhrn po scénářích" <<<"$report_text" || xl_fail "the report has no Souhrn"
+# The page whose text holds the Souhrn's heading.
+page="$(python3 - "$XL_TMP/srovnani.pdf" <<'PY'
+import subprocess, sys
+text = subprocess.run(["pdftotext", "-layout", sys.argv[1], "-"], capture_output=True, text=True).stdout
+pages = text.split("\f")
+print(next(i + 1 for i, p in enumerate(pages) if "Souhrn po scénářích" in p))
+PY
+)"
+mkdir -p "$XL_TMP/shots"
+pdftoppm -png -r 80 -f "$page" -l "$page" -singlefile "$XL_TMP/srovnani.pdf" "$XL_TMP/shots/batch-report-souhrn"
 
 xl_keep_shots "$root/docs/screenshots"

@@ -12,6 +12,8 @@
 #include "modelsupport.h"
 
 #include <QTest>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 using namespace kel::batch;
@@ -723,6 +725,91 @@ private slots:
         QCOMPARE(floatToStr(totals[1].sum(brkoBioT), u','), u"270,017"_s);
         QCOMPARE(floatToStr(*differenceToDefault(totals[1], totals, brkoBioT), u','), u"232,215"_s);
         QVERIFY(!differenceToDefault(totals[1], totals, broCelkemT));
+    }
+
+    void ledgerKeepsEveryBitOfItsFigures()
+    {
+        // The ledger keeps a figure in its ten significant bytes: the
+        // comparison must read back the very value, whatever its kind.
+        const auto fromBits = [](std::uint64_t significand, std::uint16_t signAndExponent) {
+            kel::Extended v = 0;
+            std::memcpy(&v, &significand, 8);
+            std::memcpy(reinterpret_cast<char *>(&v) + 8, &signAndExponent, 2);
+            return v;
+        };
+        const std::array<kel::Extended, 7> kinds{
+            1.0L / 3.0L,
+            -0.0L,
+            std::numeric_limits<kel::Extended>::denorm_min(),
+            std::numeric_limits<kel::Extended>::max(),
+            -std::numeric_limits<kel::Extended>::quiet_NaN(),
+            fromBits(0x8000000000000001ULL, 0x0000), // a pseudo-denormal
+            fromBits(0x123456789ABCDEF0ULL, 0x3FFF), // an unnormal
+        };
+        Ledger ledger;
+        ledger.nameScenario(0, u"výchozí"_s);
+        const int place = ledger.placeOf(u"500011"_s, u"Ves"_s);
+        QCOMPARE(ledger.placeOf(u"500011"_s, u"Jiná"_s), place);
+        // Every second slot in one entry, the others in the next.
+        std::array<std::optional<kel::Extended>, Ledger::slotCount> even, odd;
+        for (int s = 0; s < Ledger::slotCount; ++s)
+            (s % 2 ? odd : even)[std::size_t(s)] = kinds[std::size_t(s) % kinds.size()];
+        ledger.add(2, 0, place, even);
+        ledger.add(3, 0, place, odd);
+        QCOMPARE(ledger.entries().size(), std::size_t(2));
+        for (int s = 0; s < Ledger::slotCount; ++s) {
+            const Ledger::Entry &holder = ledger.entries()[std::size_t(s % 2)];
+            const Ledger::Entry &other = ledger.entries()[std::size_t(1 - s % 2)];
+            QVERIFY(!ledger.valueIf(other, s));
+            const kel::Extended v = ledger.value(holder, s), expected = kinds[std::size_t(s) % kinds.size()];
+            QVERIFY2(std::memcmp(&v, &expected, 10) == 0, qPrintable(u"slot "_s + QString::number(s)));
+        }
+        QCOMPARE(ledger.entries()[1].row, 3);
+
+        // Taken whole, as the accounting hands it on, it leaves an empty
+        // ledger that takes rows again.
+        const Ledger taken = std::move(ledger);
+        QCOMPARE(taken.entries().size(), std::size_t(2));
+        QCOMPARE(taken.name(place), u"Ves"_s);
+        QCOMPARE(ledger.entries().size(), std::size_t(0));
+        QCOMPARE(ledger.placeCount(), std::size_t(0));
+        QCOMPARE(ledger.placeOf(u""_s, u"Lhota"_s), 0);
+        ledger.add(4, 0, 0, odd);
+        QCOMPARE(ledger.entries().size(), std::size_t(1));
+        QCOMPARE(ledger.name(0), u"Lhota"_s);
+        QCOMPARE(ledger.code(0), QString());
+    }
+
+    void repeatsWithoutCodeAreToldInRowOrder()
+    {
+        // A name without a code twice in "varianta A" (rows 3 and 4), then
+        // twice in the default (rows 2 and 5): the checks follow the table.
+        Batch batch(allColumns(), u',', u"t.csv"_s);
+        const auto add = [&](qint64 n, const QString &scenario) {
+            InputRow row;
+            row.number = n;
+            row.cells[obec] = u"Ves"_s;
+            row.cells[scenar] = scenario;
+            row.cells[km] = u"10"_s;
+            row.cells[cena_km_kc] = u"25"_s;
+            return batch.compute(row);
+        };
+        for (const auto &[n, scenario] : {std::pair{2, u""_s}, {3, u"varianta A"_s}, {4, u"varianta A"_s}, {5, u""_s}})
+            QVERIFY(!add(n, scenario).hasErrors());
+        const Summary s = summarize(batch.ledger(), batch.totals());
+        QStringList checks;
+        for (const Problem &p : s.checks)
+            checks << QString::number(p.row) + u' ' + p.message;
+        QCOMPARE(checks, (QStringList{
+                             u"4 Obec „Ves“ je ve scénáři „varianta A“ víckrát bez kódu; do srovnání jde jen její "
+                             "první řádek (řádek 3)."_s,
+                             u"5 Obec „Ves“ je ve scénáři „výchozí“ víckrát bez kódu; do srovnání jde jen její první "
+                             "řádek (řádek 2)."_s}));
+        QCOMPARE(s.checkCount, 2);
+        // Each scenario's first row pairs.
+        QCOMPARE(s.differences.size(), std::size_t(1));
+        QCOMPARE(s.differences[0].row, 3);
+        QCOMPARE(s.differences[0].baselineRow, 2);
     }
 
     void totalsAtFullPrecisionUnderAForeignControlWord()

@@ -466,6 +466,61 @@ private slots:
         QVERIFY(!differences.contains(u"r=\"A7\""_s));
     }
 
+    void everyProblemAndPairReachesTheWorkbook()
+    {
+        // More problems and pairs than the run's report keeps for showing:
+        // the workbook has them all, in order, and the report the first
+        // ones with the exact counts. Rows 2-1201 the default, 1202-2401
+        // "varianta A" with a negative area each (a warning, a pair each),
+        // 2402-2501 "varianta B" failing each.
+        QByteArray table = "kod_obce;obec;scenar;obyvatel;obyvatel_c;obyvatel_p;zahrady_ha;zahrady_t_ha\n";
+        for (int i = 0; i < 1200; ++i)
+            table += QByteArray::number(500000 + i) + ";Obec " + QByteArray::number(i) + ";;100;50;50;1;10\n";
+        for (int i = 0; i < 1200; ++i)
+            table += QByteArray::number(500000 + i) + ";Obec " + QByteArray::number(i) + ";varianta A;100;50;50;-1;10\n";
+        for (int j = 0; j < 100; ++j)
+            table += QByteArray::number(600000 + j) + ";Chyba " + QByteArray::number(j) + ";varianta B;x;;;;\n";
+        const QString in = write(u"mnoho.csv"_s, table);
+        const QString out = path(u"mnoho.xlsx"_s);
+        auto writer = xlsxResults(out);
+        auto source = openTable(in);
+        const RunReport report = runBatch(*source, in, {writer.get()});
+        QCOMPARE(report.problemCount, 1302);
+        QCOMPARE(report.problems.size(), 1000);
+        QCOMPARE(report.problems.first().row, 1202);
+        QCOMPARE(report.problems.last().row, 2201);
+        QCOMPARE(report.summary.differenceCount, 1200);
+        QCOMPARE(report.summary.differences.size(), std::size_t(1000));
+        QCOMPARE(report.summary.differences.back().name, u"Obec 999"_s);
+        QCOMPARE(report.summary.checkCount, 2);
+
+        const QStringList sheets = worksheets(out);
+        const QString &differences = sheets[2], &checks = sheets[3];
+        QVERIFY(differences.contains(u"<row r=\"1201\"><c r=\"A1201\" t=\"inlineStr\"><is><t>501199</t></is></c>"
+                                     "<c r=\"B1201\" t=\"inlineStr\"><is><t>Obec 1199</t></is></c>"_s));
+        QVERIFY(!differences.contains(u"<row r=\"1202\">"_s));
+        const QString warning = u"</v></c><c r=\"B%1\" t=\"inlineStr\"><is><t>varování</t></is></c>"
+                                "<c r=\"C%1\" t=\"inlineStr\"><is><t>zahrady_ha</t></is></c>"_s;
+        // The first problem, the last the report shows, the first it does
+        // not, the last of the rows', then the two checks.
+        QVERIFY(checks.contains(u"<row r=\"2\"><c r=\"A2\"><v>1202"_s + warning.arg(2)));
+        QVERIFY(checks.contains(u"<row r=\"1001\"><c r=\"A1001\"><v>2201"_s + warning.arg(1001)));
+        QVERIFY(checks.contains(u"<row r=\"1002\"><c r=\"A1002\"><v>2202"_s + warning.arg(1002)));
+        QVERIFY(checks.contains(u"<row r=\"1301\"><c r=\"A1301\"><v>2501</v></c><c r=\"B1301\" t=\"inlineStr\">"
+                                "<is><t>chyba</t></is></c><c r=\"C1301\" t=\"inlineStr\"><is><t>obyvatel</t></is></c>"_s));
+        QVERIFY(checks.contains(u"<row r=\"1302\"><c r=\"B1302\" t=\"inlineStr\"><is><t>varování</t></is></c>"
+                                "<c r=\"C1302\" t=\"inlineStr\"><is><t>scenar</t></is></c><c r=\"D1302\" "
+                                "t=\"inlineStr\"><is><t>varianta B</t></is></c><c r=\"E1302\" t=\"inlineStr\"><is><t>"
+                                "Scénář „varianta B“: 1\u00A0200 obcí jen ve výchozím: Obec 0, Obec 1,"_s));
+        QVERIFY(checks.contains(u"<row r=\"1303\"><c r=\"B1303\" t=\"inlineStr\"><is><t>varování</t></is></c>"_s));
+        QVERIFY(checks.contains(u"Řádky bez jediného výsledku, mimo součty: 2402, 2403,"_s));
+        QVERIFY(!checks.contains(u"<row r=\"1304\">"_s));
+        // The check sheet's widths come from its first rows, as the other sheets'.
+        QVERIFY(checks.contains(u"<col min=\"5\" max=\"5\" width=\"60\" customWidth=\"1\"/>"_s));
+        QVERIFY(checks.startsWith(u"<?xml"_s));
+        QVERIFY(checks.endsWith(u"</sheetData></worksheet>"_s));
+    }
+
     void templateComputes()
     {
         for (const QString name : {u"vzor.csv"_s, u"vzor.xlsx"_s}) {

@@ -51,11 +51,22 @@ public:
     virtual ~ResultWriter() = default;
     virtual QString path() const = 0;
     virtual void row(const ResultRow &cells) = 0;
+    // A problem as the batch meets it, in the order of the checks; a file
+    // that lists them writes it down at once rather than keeping it.
+    // Throws InputError.
+    virtual void problem(const Problem &) {}
     // The comparison of the scenarios, before prepare; a file that shows
     // it keeps it (the workbook's "Souhrn" and "Rozdíly").
     virtual void summarize(const Summary &) {}
+    // The same when the summary keeps only its first difference rows and
+    // checks: the walk gives them all, the checks as the last of the
+    // problems, and stays valid until prepare returns. A file that shows
+    // neither takes the summary alone.
+    virtual void summarize(const Summary &summary, const SummaryWalk &) { summarize(summary); }
     // Writes the whole file beside its place; the earlier file is still
-    // there as it was. Throws InputError when the file cannot be written.
+    // there as it was. problems are those given neither to problem() nor
+    // by the walk: all of them for a caller that gave none. Throws
+    // InputError when the file cannot be written.
     virtual void prepare(const QList<ScenarioTotals> &totals, const QList<Problem> &problems) = 0;
     // Puts the prepared file in place. Throws InputError.
     virtual void commit() = 0;

@@ -23,7 +23,8 @@ bool isDecimalCommaNumber(QStringView text)
 
 } // namespace
 
-RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink)
+RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink,
+                  const HeaderSink &headerSink)
 {
     RunReport report;
     RunRow row;
@@ -33,6 +34,8 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
     Batch batch(row.record, separatorOf(source.convention()), fileName);
     report.header = std::move(row.record);
     report.headerProblems = batch.headerProblems();
+    if (headerSink)
+        headerSink(report.headerProblems);
     // A table whose separator is the comma: what to do about a decimal
     // comma, with each failure one causes - a number that does not convert
     // (under the decimal point), or one split into two cells.
@@ -80,22 +83,42 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
                    const Progress &progress, const RowSink &rowSink, const QString &baseline)
 {
-    QList<Problem> problems;
+    // Each problem goes to the files as it comes and only the first few
+    // stay, so that a table with a warning on every row takes the memory
+    // of a clean one.
+    QList<Problem> shown;
+    qint64 count = 0;
+    const auto take = [&](const Problem &p) {
+        ++count;
+        if (shown.size() < shownProblems)
+            shown.append(p);
+        for (ResultWriter *w : writers)
+            w->problem(p);
+    };
     const QChar decimal = separatorOf(source.convention());
-    RunReport report = runRows(source, fileName, progress, [&](RunRow &row) {
-        if (!writers.empty()) {
-            const ResultRow cells = resultRow(row.input, row.result, decimal);
-            for (ResultWriter *w : writers)
-                w->row(cells);
-        }
-        problems += row.result.problems;
-        if (rowSink)
-            rowSink(row.input, row.result);
-    });
-    report.problems = report.headerProblems + problems;
-    if (report.cancelled)
+    RunReport report = runRows(
+        source, fileName, progress,
+        [&](RunRow &row) {
+            if (!writers.empty()) {
+                const ResultRow cells = resultRow(row.input, row.result, decimal);
+                for (ResultWriter *w : writers)
+                    w->row(cells);
+            }
+            for (const Problem &p : row.result.problems)
+                take(p);
+            if (rowSink)
+                rowSink(row.input, row.result);
+        },
+        [&](const QList<Problem> &header) {
+            for (const Problem &p : header)
+                take(p);
+        });
+    if (report.cancelled) {
+        report.problems = std::move(shown);
+        report.problemCount = count;
         return report;
-    report.summary = summarize(report.ledger, report.totals, baseline);
+    }
+    report.summary = summarize(report.ledger, report.totals, baseline, {}, std::size_t(shownDifferences));
     if (!report.summary.baselineFound) {
         QStringList names;
         for (const ScenarioTotals &t : report.totals)
@@ -104,13 +127,29 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
                          + QStringLiteral("“ v tabulce „") + fileName + QStringLiteral("“ není; tabulka má scénáře ")
                          + names.join(QStringLiteral(", ")) + u'.');
     }
-    report.problems += report.summary.checks;
+    // The comparison's checks are the last of the problems, and go to the
+    // files with their end.
+    for (const Problem &p : report.summary.checks) {
+        if (shown.size() >= shownProblems)
+            break;
+        shown.append(p);
+    }
+    report.problems = std::move(shown);
+    report.problemCount = count + report.summary.checkCount;
+    // The difference rows and checks are made again for each file that
+    // writes them rather than held: pairing a row twice costs less than
+    // keeping it.
+    const Ledger &ledger = report.ledger;
+    const QList<ScenarioTotals> &totals = report.totals;
+    const SummaryWalk walk = [&ledger, &totals, &baseline](const DifferenceSink &each, const CheckSink &eachCheck) {
+        summarize(ledger, totals, baseline, each, 0, eachCheck);
+    };
     for (ResultWriter *w : writers)
-        w->summarize(report.summary);
+        w->summarize(report.summary, walk);
     // Every file whole beside its place before any takes it: a file that
     // cannot be written leaves all the earlier ones as they were.
     for (ResultWriter *w : writers)
-        w->prepare(report.totals, report.problems);
+        w->prepare(report.totals, {});
     // What is left is one rename each in a folder that has just taken a new
     // file, which fails only when something changes the folder meanwhile.
     // A file already replaced is not put back: a copy kept for that would

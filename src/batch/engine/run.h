@@ -9,17 +9,26 @@
 
 namespace kel::batch {
 
+// What a run's report keeps of its problems and difference rows, for
+// showing: a screenful or two, while the files hold them all.
+inline constexpr qsizetype shownProblems = 1000;
+inline constexpr qsizetype shownDifferences = 1000;
+
 struct RunReport {
     QStringList header;
     QList<Problem> headerProblems;
     qint64 rows = 0;
     qint64 rowsWithErrors = 0;
-    // Every problem in row order, the header's first; collected by the run
-    // with writers, for their check sheets.
+    // The problems in row order, the header's first, then the
+    // comparison's checks (from runBatch): the first shownProblems of
+    // them, for a caller that shows them; the files take every one.
     QList<Problem> problems;
+    // All of them, shown or not.
+    qint64 problemCount = 0;
     QList<ScenarioTotals> totals;
     // The rows' figures for the comparison of scenarios, and (from
-    // runBatch) that comparison against its baseline.
+    // runBatch) that comparison against its baseline, with its first
+    // shownDifferences difference rows.
     Ledger ledger;
     Summary summary;
     bool cancelled = false;
@@ -43,13 +52,16 @@ struct RunRow {
 // is written then.
 using Progress = std::function<bool(qint64 rows, double fraction)>;
 using RunRowSink = std::function<void(RunRow &row)>;
+// Called with the header's problems once it is read, before any row.
+using HeaderSink = std::function<void(const QList<Problem> &)>;
 // Called with each row and its result.
 using RowSink = std::function<void(const InputRow &, const RowResult &)>;
 
 // The one batch run: reads the header and every row of the table, computes
 // each row under the table's decimal convention and accounts for it.
 // Throws InputError when the table cannot be read.
-RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink);
+RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink,
+                  const HeaderSink &headerSink = {});
 
 // The run feeding results files, which then write themselves; throws
 // InputError also when a file cannot be written, or when the baseline the

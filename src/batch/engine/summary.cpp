@@ -3,6 +3,7 @@
 #include "common/fpuguard.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace kel::batch {
 
@@ -15,7 +16,7 @@ const QChar minusSign(0x2212);
 QString municipalities(qsizetype n)
 {
     const char *word = n == 1 ? "obec" : (n >= 2 && n <= 4) ? "obce" : "obcí";
-    return groupedCount(n) + u' ' + QString::fromLatin1(word);
+    return groupedCount(n) + u' ' + QString::fromUtf8(word);
 }
 
 QString groupDigits(const QString &digits)
@@ -202,37 +203,68 @@ QStringList differenceColumns()
     return c;
 }
 
-Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline)
+Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline,
+                  const DifferenceSink &each, std::size_t kept, const CheckSink &eachCheck)
 {
     // Differences and ratios at 64-bit precision whatever the caller's
     // control word, as the totals are summed.
     const FpuGuard guard;
     Summary summary;
+    const auto check = [&](Problem &&p) {
+        ++summary.checkCount;
+        if (eachCheck)
+            eachCheck(p);
+        if (std::size_t(summary.checks.size()) < kept)
+            summary.checks.append(std::move(p));
+    };
     const std::vector<QString> &names = ledger.scenarios();
     const std::size_t scenarioCount = names.size();
-    const std::size_t placeCount = ledger.places().size();
+    const std::size_t placeCount = ledger.placeCount();
     const auto &entries = ledger.entries();
 
     // Each scenario's entries, and its first entry per place; a place's
     // later entries in the same scenario (a name without a code, twice)
-    // pair with nothing.
+    // pair with nothing. One scenario at a time, with a mark per place of
+    // the scenario that last saw it, so the memory is a few bytes a row
+    // however the table mixes its scenarios.
     std::vector<std::vector<std::uint32_t>> ofScenario(scenarioCount);
-    std::vector<QHash<int, std::uint32_t>> firstAt(scenarioCount);
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        const Ledger::Entry &e = entries[i];
-        auto &first = firstAt[std::size_t(e.scenario)];
-        if (first.contains(e.place)) {
-            summary.checks.append(
-                {Problem::Warning, e.row, columnId(obec), ledger.places()[std::size_t(e.place)].name,
-                 QStringLiteral("Obec „") + ledger.places()[std::size_t(e.place)].name
-                     + QStringLiteral("“ je ve scénáři „") + names[std::size_t(e.scenario)]
-                     + QStringLiteral("“ víckrát bez kódu; do srovnání jde jen její první řádek (řádek %1).")
-                           .arg(entries[first.value(e.place)].row)});
-            continue;
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+        ofScenario[std::size_t(entries[i].scenario)].push_back(i);
+    struct Repeat {
+        std::uint32_t entry, first;
+    };
+    std::vector<Repeat> repeats;
+    {
+        std::vector<std::int32_t> seenBy(placeCount, -1);
+        std::vector<std::uint32_t> firstOf(placeCount, 0);
+        for (std::size_t sc = 0; sc < scenarioCount; ++sc) {
+            std::vector<std::uint32_t> &list = ofScenario[sc];
+            std::size_t firsts = 0;
+            for (const std::uint32_t i : list) {
+                const std::size_t place = std::size_t(entries[i].place);
+                if (seenBy[place] == std::int32_t(sc)) {
+                    repeats.push_back({i, firstOf[place]});
+                    continue;
+                }
+                seenBy[place] = std::int32_t(sc);
+                firstOf[place] = i;
+                list[firsts++] = i;
+            }
+            list.resize(firsts);
         }
-        first.insert(e.place, i);
-        ofScenario[std::size_t(e.scenario)].push_back(i);
     }
+    // Said in the table's row order, whichever scenario they are of.
+    std::sort(repeats.begin(), repeats.end(), [](const Repeat &a, const Repeat &b) { return a.entry < b.entry; });
+    for (const Repeat &r : repeats) {
+        const Ledger::Entry &e = entries[r.entry];
+        check(
+            {Problem::Warning, e.row, columnId(obec), ledger.name(e.place),
+             QStringLiteral("Obec „") + ledger.name(e.place)
+                 + QStringLiteral("“ je ve scénáři „") + names[std::size_t(e.scenario)]
+                 + QStringLiteral("“ víckrát bez kódu; do srovnání jde jen její první řádek (řádek %1).")
+                       .arg(entries[r.first].row)});
+    }
+    repeats = {};
 
     int base = -1;
     const QString key = Accounting::scenarioKey(baseline.trimmed().isEmpty() ? defaultScenario : baseline.trimmed());
@@ -278,13 +310,13 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                     continue;
                 const std::int64_t b = baseEntry[std::size_t(e.place)];
                 if (b < 0) {
-                    s.onlyHere << ledger.places()[std::size_t(e.place)].name;
+                    s.onlyHere << ledger.name(e.place);
                     continue;
                 }
                 paired[std::size_t(e.place)] = true;
                 ++s.pairs;
                 const Ledger::Entry &be = entries[std::size_t(b)];
-                DifferenceRow d{ledger.places()[std::size_t(e.place)].code, ledger.places()[std::size_t(e.place)].name,
+                DifferenceRow d{ledger.code(e.place), ledger.name(e.place),
                                 s.scenario, e.row, be.row, {}};
                 for (int f = 0; f < figureCount; ++f) {
                     Sum one, other;
@@ -300,12 +332,16 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                         d.differences[std::size_t(f)] = subtract(*a, *b2);
                     }
                 }
-                summary.differences.push_back(std::move(d));
+                ++summary.differenceCount;
+                if (each)
+                    each(d);
+                if (summary.differences.size() < kept)
+                    summary.differences.push_back(std::move(d));
             }
         if (summary.baselineFound && !s.isBaseline)
             for (const std::uint32_t i : ofScenario[std::size_t(base)])
                 if (!paired[std::size_t(entries[i].place)])
-                    s.onlyInBaseline << ledger.places()[std::size_t(entries[i].place)].name;
+                    s.onlyInBaseline << ledger.name(entries[i].place);
 
         for (int f = 0; f < figureCount; ++f) {
             FigureSummary &fs = s.figures[std::size_t(f)];
@@ -343,12 +379,12 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
             s.notes << QStringLiteral("Řádky bez jediného výsledku, mimo součty: ") + rows.join(QStringLiteral(", "));
         }
         for (const QString &note : s.notes)
-            summary.checks.append({Problem::Warning, 0, columnId(scenar), s.scenario,
+            check({Problem::Warning, 0, columnId(scenar), s.scenario,
                                    QStringLiteral("Scénář „") + s.scenario + QStringLiteral("“: ") + note + u'.'});
         summary.scenarios.push_back(std::move(s));
     }
     if (!summary.baselineFound)
-        summary.checks.append({Problem::Warning, 0, columnId(scenar), summary.baseline,
+        check({Problem::Warning, 0, columnId(scenar), summary.baseline,
                                QStringLiteral("Srovnávací scénář „") + summary.baseline
                                    + QStringLiteral("“ v tabulce není; rozdíly se nepočítají.")});
     return summary;

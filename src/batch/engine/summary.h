@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,15 @@ struct DifferenceRow {
     std::array<std::optional<Extended>, figureCount> differences;
 };
 
+// One difference row after another, in the order of Summary::differences,
+// and one check after another, in the order of Summary::checks.
+using DifferenceSink = std::function<void(const DifferenceRow &)>;
+using CheckSink = std::function<void(const Problem &)>;
+// Pairs the rows once more, handing every difference row and every check
+// to the sinks: for a file that writes them all while the summary keeps
+// only the first.
+using SummaryWalk = std::function<void(const DifferenceSink &, const CheckSink &)>;
+
 // The comparison of every scenario with the baseline, once, for every
 // place that shows it: the XLSX "Souhrn" and "Rozdíly", the report and the
 // window, so they agree figure for figure.
@@ -72,11 +82,17 @@ struct Summary {
     QString baseline;          // the baseline scenario as the table spells it
     bool baselineFound = false;
     std::vector<ScenarioSummary> scenarios; // the totals' order
-    std::vector<DifferenceRow> differences; // by scenario, then the baseline's rows
+    // By scenario, then the scenario's rows; all of them, or the first
+    // that summarize was asked to keep.
+    std::vector<DifferenceRow> differences;
+    // Every pair, kept or not.
+    qint64 differenceCount = 0;
     // The notes again for "Kontroly", each a warning of no row (row 0):
     // municipalities only on one side, rows that computed nothing,
-    // a municipality twice in a scenario without a code.
+    // a municipality twice in a scenario without a code. All of them, or
+    // the first that summarize was asked to keep.
     QList<Problem> checks;
+    qint64 checkCount = 0;
 
     const ScenarioSummary *find(const QString &scenario) const;
 };
@@ -85,8 +101,12 @@ struct Summary {
 // name where a row has none), in one pass over the ledger per scenario.
 // baseline is matched as scenario names are (case and spaces aside); a
 // baseline the table lacks leaves baselineFound false and no differences.
+// Each difference row goes to each and each check to eachCheck as it is
+// made, and only the first kept of either are kept in the summary, so that
+// a caller writing them out holds none.
 Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals,
-                  const QString &baseline = defaultScenario);
+                  const QString &baseline = defaultScenario, const DifferenceSink &each = {},
+                  std::size_t kept = std::size_t(-1), const CheckSink &eachCheck = {});
 
 // The headers of the "Rozdíly" table: kod_obce, obec, scenar, then each
 // figure's title.

@@ -1,8 +1,11 @@
+#include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
+#include "batch/io/reasons.h"
 #include "batch/io/rowpipe.h"
 #include "batch/io/xlsxwriter.h"
 #include "method/coefficients.h"
 
+#include <QDir>
 #include <cmath>
 
 namespace kel::batch {
@@ -61,16 +64,28 @@ void summarySheet(SheetWriter &sheet, const Summary &summary)
     }
 }
 
-void differenceSheet(SheetWriter &sheet, const Summary &summary)
+void checkRow(SheetWriter &sheet, const Problem &p)
+{
+    sheet.row({p.row > 0 ? number(static_cast<Extended>(p.row)) : text(QString()),
+               text(p.kind == Problem::Error ? QStringLiteral("chyba") : QStringLiteral("varování")), text(p.column),
+               text(p.cell), text(p.message)});
+}
+
+// The differences into their sheet and the checks after the problems, as
+// the walk makes them.
+void differenceSheet(SheetWriter &sheet, SheetWriter &checks, const SummaryWalk &walk)
 {
     sheet.texts(differenceColumns());
-    for (const DifferenceRow &d : summary.differences) {
-        ResultRow cells{text(d.code), text(d.name), text(d.scenario)};
-        cells.front().numericText = false;
-        for (const auto &v : d.differences)
-            cells.append(maybe(v));
-        sheet.row(cells);
-    }
+    ResultRow cells;
+    walk(
+        [&](const DifferenceRow &d) {
+            cells.clear();
+            cells << text(d.code) << text(d.name) << text(d.scenario);
+            for (const auto &v : d.differences)
+                cells.append(maybe(v));
+            sheet.row(cells);
+        },
+        [&](const Problem &p) { checkRow(checks, p); });
 }
 
 const QString resultsName = QStringLiteral("Výsledky");
@@ -80,11 +95,20 @@ const QString methodName = QStringLiteral("Metodika");
 const QString differencesName = QStringLiteral("Rozdíly");
 
 // The sheets go into a zip in a temporary file as the rows come, so a table
-// of any length takes the same memory; the save copies it into place.
+// of any length takes the same memory; the save copies it into place. The
+// problems come with the rows, while the results sheet is the zip's entry
+// being written: their sheet waits in a temporary file of its own.
 class XlsxResults : public ResultWriter {
 public:
     explicit XlsxResults(const QString &path) : path_(path), zip_(path), save_(path)
     {
+        if (!checksSpill_.create())
+            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
+                             + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ")
+                             + czechReason(checksSpill_.errorString()) + u'.');
+        checks_ = std::make_unique<SheetWriter>(checksSpill_, path_, SheetOptions{checksName, {8, 10, 20, 24, 60}});
+        checks_->texts({QStringLiteral("radek"), QStringLiteral("druh"), QStringLiteral("sloupec"),
+                        QStringLiteral("text_bunky"), QStringLiteral("zprava")});
         // The results sheet first, so its rows go straight into the zip.
         // The texts a planner reads whole are wider than their first rows
         // may show.
@@ -107,7 +131,26 @@ public:
 
     void row(const ResultRow &cells) override { pipe_.push(cells); }
 
-    void summarize(const Summary &summary) override { summary_ = summary; }
+    void problem(const Problem &p) override { checkRow(*checks_, p); }
+
+    void summarize(const Summary &summary) override
+    {
+        summary_ = summary;
+        // Its checks come among the problems prepare is given.
+        walk_ = [this](const DifferenceSink &each, const CheckSink &) {
+            for (const DifferenceRow &d : summary_.differences)
+                each(d);
+        };
+    }
+
+    void summarize(const Summary &summary, const SummaryWalk &walk) override
+    {
+        // The scenarios and notes; the difference rows come from the walk.
+        summary_.baseline = summary.baseline;
+        summary_.baselineFound = summary.baselineFound;
+        summary_.scenarios = summary.scenarios;
+        walk_ = walk;
+    }
 
     void prepare(const QList<ScenarioTotals> &, const QList<Problem> &problems) override
     {
@@ -119,17 +162,18 @@ public:
         summary.end();
 
         SheetWriter differences(zip_, 3, {differencesName, {10, 24, 20, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}});
-        differenceSheet(differences, summary_);
+        differenceSheet(differences, *checks_,
+                        walk_ ? walk_ : SummaryWalk([](const DifferenceSink &, const CheckSink &) {}));
         differences.end();
+        walk_ = {};
 
-        SheetWriter checks(zip_, 4, {checksName, {8, 10, 20, 24, 60}});
-        checks.texts({QStringLiteral("radek"), QStringLiteral("druh"), QStringLiteral("sloupec"),
-                      QStringLiteral("text_bunky"), QStringLiteral("zprava")});
         for (const Problem &p : problems)
-            checks.row({p.row > 0 ? number(static_cast<Extended>(p.row)) : text(QString()),
-                        text(p.kind == Problem::Error ? QStringLiteral("chyba") : QStringLiteral("varování")),
-                        text(p.column), text(p.cell), text(p.message)});
-        checks.end();
+            checkRow(*checks_, p);
+        checks_->end();
+        if (!SheetWriter::copyInto(checksSpill_, zip_, 4))
+            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
+                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze přečíst: ")
+                             + czechReason(checksSpill_.errorString()) + u'.');
 
         SheetWriter method(zip_, 5, {methodName, {28, 48, 12, 12, 12}});
         methodSheet(method, summary_.baseline);
@@ -147,7 +191,10 @@ private:
     ZipWriter zip_;
     PendingOutput save_;
     std::unique_ptr<SheetWriter> results_;
+    kel::ScratchFile checksSpill_;
+    std::unique_ptr<SheetWriter> checks_;
     Summary summary_;
+    SummaryWalk walk_;
     // Last, so that it stops before what it writes into goes.
     RowPipe pipe_{[this](const ResultRow &cells) { results_->row(cells); }};
 };

@@ -1,6 +1,9 @@
 #include "batch/io/xlsxwriter.h"
 
 #include "batch/engine/inputerror.h"
+#include "batch/io/reasons.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -38,9 +41,51 @@ int longestLine(const QString &text)
 
 } // namespace
 
-SheetWriter::SheetWriter(ZipWriter &zip, int index, SheetOptions options) : zip_(zip), options_(std::move(options))
+namespace {
+
+QString sheetEntry(int index) { return QStringLiteral("xl/worksheets/sheet%1.xml").arg(index); }
+
+} // namespace
+
+SheetWriter::SheetWriter(ZipWriter &zip, int index, SheetOptions options)
+    : zip_(&zip), target_(zip.target()), options_(std::move(options))
 {
-    zip_.begin(QStringLiteral("xl/worksheets/sheet%1.xml").arg(index));
+    zip_->begin(sheetEntry(index));
+}
+
+SheetWriter::SheetWriter(QIODevice &spill, const QString &target, SheetOptions options)
+    : spill_(&spill), target_(target), options_(std::move(options))
+{
+}
+
+bool SheetWriter::copyInto(QIODevice &spill, ZipWriter &zip, int index)
+{
+    if (!spill.seek(0))
+        return false;
+    zip.begin(sheetEntry(index));
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = spill.read(piece.data(), piece.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        zip.write(QByteArrayView(piece.constData(), n));
+    }
+    zip.end();
+    return true;
+}
+
+void SheetWriter::put(QByteArrayView bytes)
+{
+    if (zip_) {
+        zip_->write(bytes);
+        return;
+    }
+    if (spill_->write(bytes.data(), bytes.size()) != bytes.size())
+        throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(target_)
+                         + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
+                         + czechReason(spill_->errorString()) + u'.');
 }
 
 void SheetWriter::measure(const ResultRow &cells)
@@ -77,7 +122,7 @@ void SheetWriter::start()
         head.raw("</cols>");
     }
     head.raw("<sheetData>");
-    zip_.write(head.view());
+    put(head.view());
 }
 
 void SheetWriter::row(const ResultRow &cells)
@@ -86,9 +131,9 @@ void SheetWriter::row(const ResultRow &cells)
         const QString sheet = QStringLiteral("list „") + options_.name
                               + QStringLiteral("“ by měl víc než 1 048 576 řádků, a víc jich list sešitu XLSX "
                                                "nepojme. Zapište výsledky do CSV, nebo tabulku rozdělte.");
-        if (zip_.target().isEmpty())
+        if (target_.isEmpty())
             throw InputError(sheet.at(0).toUpper() + sheet.mid(1));
-        throw InputError(QStringLiteral("Soubor „") + zip_.target() + QStringLiteral("“ nelze zapsat: ") + sheet);
+        throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + sheet);
     }
     ++row_;
     if (row_ <= measuredRows)
@@ -141,7 +186,8 @@ void SheetWriter::end()
         start();
     xml_.raw("</sheetData></worksheet>");
     flush();
-    zip_.end();
+    if (zip_)
+        zip_->end();
 }
 
 void SheetWriter::flush()
@@ -152,7 +198,7 @@ void SheetWriter::flush()
             return;
         start();
     }
-    zip_.write(xml_.view());
+    put(xml_.view());
     xml_.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "batch/io/xml.h"
 #include "batch/io/zip.h"
 
+#include <QIODevice>
 #include <QStringList>
 #include <vector>
 
@@ -29,6 +30,14 @@ class SheetWriter {
 public:
     using Options = SheetOptions;
     SheetWriter(ZipWriter &zip, int index, SheetOptions options = {});
+    // The same sheet into a file of its own (a temporary one), for a sheet
+    // whose rows come while another sheet is being written into the zip;
+    // copyInto then puts it into its entry. target names the workbook in
+    // a message.
+    SheetWriter(QIODevice &spill, const QString &target, SheetOptions options = {});
+    // Copies a sheet written into a file into the zip as sheet index:
+    // false when the file cannot be read back.
+    static bool copyInto(QIODevice &spill, ZipWriter &zip, int index);
 
     // Throws InputError past sheetRowLimit rows.
     void row(const ResultRow &cells);
@@ -40,7 +49,11 @@ private:
     void start();
     void flush();
 
-    ZipWriter &zip_;
+    void put(QByteArrayView bytes);
+
+    ZipWriter *zip_ = nullptr;
+    QIODevice *spill_ = nullptr;
+    QString target_;
     SheetOptions options_;
     XmlWriter xml_;
     qint64 row_ = 0;
