@@ -22,22 +22,24 @@ ScratchFile::~ScratchFile() { close(); }
 bool ScratchFile::create()
 {
     close();
-    // Removed by the system as its handle closes, which the end of the
-    // program does too, however it ends.
+    // Shared for deletion, so the console's handler can remove it while it
+    // is open; removed on closing.
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
+    QString name;
     for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-        const QString name = QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\\kelvora-")
-                             + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        name = QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\\kelvora-")
+               + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
         handle = CreateFileW(reinterpret_cast<const wchar_t *>(name.utf16()), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                             FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
         error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     if (handle == INVALID_HANDLE_VALUE) {
         setErrorString(systemReason(error));
         return false;
     }
+    name_ = name;
+    removal_ = OnInterrupt(OnInterrupt::File, name_);
     handle_ = reinterpret_cast<qintptr>(handle);
     size_ = 0;
     return QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -47,6 +49,10 @@ void ScratchFile::close()
 {
     if (handle_ != -1)
         CloseHandle(handleOf(handle_));
+    if (!name_.isEmpty())
+        DeleteFileW(reinterpret_cast<const wchar_t *>(name_.utf16()));
+    name_.clear();
+    removal_.release();
     handle_ = -1;
     size_ = 0;
     if (isOpen())

@@ -1317,7 +1317,8 @@ private slots:
         QVERIFY(!w.action(QStringLiteral("Zpět"))->isEnabled());
 
         setFileChooser([](FileAction, const QString &, const QString &) { return QString(); });
-        const QString folder = QFileInfo(region).absolutePath();
+        // The folder as the table's own path gives it (Wine adds no drive).
+        const QDir folder = QFileInfo(region).dir();
         const QString base = QFileInfo(region).completeBaseName();
         const QList<std::pair<QString, QString>> suggested{
             {QStringLiteral("Uložit výsledky jako XLSX…"), base + QStringLiteral("-vysledky.xlsx")},
@@ -1327,7 +1328,7 @@ private slots:
         };
         for (const auto &[action, name] : suggested) {
             w.action(action)->trigger();
-            QCOMPARE(lastSuggestedFile(), QDir(folder).filePath(name));
+            QCOMPARE(lastSuggestedFile(), folder.filePath(name));
         }
     }
 

@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,11 @@ struct Designed {
     QSize size;
 };
 
+
+// Whether file dialogs are the system's own (Windows), which no widget of
+// ours can be found in, nor closed.
+bool systemFileDialogs() { return QSysInfo::kernelType() == QStringLiteral("winnt"); }
+
 void checkDesktopWindows()
 {
     WindowSet set;
@@ -194,9 +200,12 @@ void checkDesktopWindows()
     checkNextModal(QStringLiteral("the error box"), [](QWidget *box) { box->close(); });
     showError(longText);
     setBoxHandler(previous);
-    // The save dialog of the results log.
-    checkNextModal(QStringLiteral("the save dialog"), [](QWidget *dialog) { dialog->close(); });
-    Form3->SaveDialog1->Execute();
+    // The save dialog of the results log: Qt's own; Windows shows its own
+    // dialog, which the system places and no widget of ours can close.
+    if (!systemFileDialogs()) {
+        checkNextModal(QStringLiteral("the save dialog"), [](QWidget *dialog) { dialog->close(); });
+        Form3->SaveDialog1->Execute();
+    }
     Form3->Hide();
 }
 
@@ -227,9 +236,11 @@ void checkBatchWindow()
         tabs->setCurrentIndex(0);
 
     // Its file dialog, and its question before unsaved edits are dropped.
-    checkNextModal(QStringLiteral("the batch window's file dialog"), [](QWidget *dialog) { dialog->close(); });
-    batch::chooseFile(&window, batch::FileAction::Open, QStringLiteral("Otevřít tabulku"),
-                      QStringLiteral("Tabulky obcí (*.xlsx *.csv)"));
+    if (!systemFileDialogs()) {
+        checkNextModal(QStringLiteral("the batch window's file dialog"), [](QWidget *dialog) { dialog->close(); });
+        batch::chooseFile(&window, batch::FileAction::Open, QStringLiteral("Otevřít tabulku"),
+                          QStringLiteral("Tabulky obcí (*.xlsx *.csv)"));
+    }
     QAbstractItemModel *model = window.model();
     model->setData(model->index(0, 3), QStringLiteral("1234"));
     checkNextModal(QStringLiteral("the question on unsaved edits"), [](QWidget *box) {
