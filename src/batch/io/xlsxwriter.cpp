@@ -145,15 +145,22 @@ void SheetWriter::row(const ResultRow &cells)
         const ResultCell &c = cells[i];
         if (c.text.isEmpty())
             continue;
+        // A workbook holds a million cells and more: the reference and a
+        // figure's digits go in without a string made for them.
+        char letters[4];
+        int used = 0;
+        for (int col = int(i) + 1; col > 0; col = (col - 1) / 26)
+            letters[used++] = char('A' + (col - 1) % 26);
+        std::reverse(letters, letters + used);
         xml_.raw("<c r=\"");
-        xml_.text(columnLetters(int(i)));
+        xml_.raw(QByteArrayView(letters, used));
         xml_.number(row_);
         xml_.raw("\"");
         if (c.number || c.numericText) {
             xml_.raw("><v>");
             if (c.numericText)
                 xml_.text(QString(c.text).replace(u',', u'.'));
-            else
+            else if (!putAsciiDigits(c.text))
                 xml_.text(c.text);
             xml_.raw("</v></c>");
             continue;
@@ -169,6 +176,22 @@ void SheetWriter::row(const ResultRow &cells)
     xml_.raw("</row>");
     if (row_ == measuredRows || xml_.size() >= (1 << 20))
         flush();
+}
+
+bool SheetWriter::putAsciiDigits(const QString &digits)
+{
+    // The printed digits of a figure: a sign, digits, a point, an exponent.
+    char buffer[48];
+    if (digits.size() > qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype k = 0; k < digits.size(); ++k) {
+        const char16_t u = digits[k].unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+' || u == u'E' || u == u'e'))
+            return false;
+        buffer[k] = char(u);
+    }
+    xml_.raw(QByteArrayView(buffer, digits.size()));
+    return true;
 }
 
 void SheetWriter::texts(const QStringList &texts)

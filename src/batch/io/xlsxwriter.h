@@ -46,6 +46,8 @@ public:
 
 private:
     void measure(const ResultRow &cells);
+    // Writes a figure's printed digits as they are; false for any other text.
+    bool putAsciiDigits(const QString &digits);
     void start();
     void flush();
 
