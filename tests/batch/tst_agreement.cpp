@@ -491,7 +491,9 @@ private slots:
         QFETCH(QString, scenario);
         QFETCH(QString, note);
         const Outputs &o = outputs(baseline);
-        QVERIFY2(o.notes.contains(note), qPrintable(o.notes.join(u'\n')));
+        // The tab says whose note it is, as the report does.
+        const QString tabNote = QStringLiteral("„") + scenario + QStringLiteral("“: ") + note;
+        QVERIFY2(o.notes.contains(tabNote), qPrintable(o.notes.join(u'\n')));
         bool inSheet = false;
         for (const SheetRow &r : o.souhrnSheet)
             inSheet = inSheet
@@ -573,7 +575,8 @@ private slots:
                 const QString column = differenceColumn(scenario, baseline);
                 QCOMPARE(o.tab[column][QStringLiteral("Párů se srovnávacím scénářem")].text,
                          pairs->value(QStringLiteral("C")));
-                QVERIFY(o.notes.contains(scenario + QStringLiteral(": ") + pairs->value(QStringLiteral("I"))));
+                QVERIFY(o.notes.contains(QStringLiteral("„") + scenario + QStringLiteral("“: ")
+                                         + pairs->value(QStringLiteral("I"))));
             }
             for (int f = 0; f < figureCount; ++f) {
                 const SheetRow *row = souhrnRow(o, scenario, figureTitle(f));
@@ -600,7 +603,7 @@ private slots:
         QStringList tabNotes;
         for (const QString &n : o.notes)
             if (!n.contains(QStringLiteral(": Párů s „")))
-                tabNotes << n;
+                tabNotes << n.section(QStringLiteral("“: "), 1, -1);
         QCOMPARE(tabNotes, sheetNotes);
     }
 

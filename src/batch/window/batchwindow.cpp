@@ -15,6 +15,7 @@
 #include "toolkit/methodview.h"
 #include "toolkit/placement.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QSignalBlocker>
 #include <QSet>
@@ -53,6 +54,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <climits>
 
 namespace kel::batch {
@@ -119,6 +121,48 @@ protected:
 
 private:
     QTableView *view_;
+};
+
+// Keeps Qt's active window in step with the window system's focus. When a
+// file dialog closes while its name field's completer list is still open,
+// the focus comes back to this window with a popup up, and Qt passes over
+// the activation: the keys still arrive, but no window counts as active,
+// and a screen reader, which follows only the active window, goes silent
+// for good. Once the focus has come back, this finishes the activation.
+class ActivationKeeper : public QObject {
+public:
+    explicit ActivationKeeper(QWidget *window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()
+            && !watching_) {
+            window_->windowHandle()->installEventFilter(this);
+            watching_ = true;
+        } else if (watched == window_->windowHandle() && event->type() == QEvent::FocusIn) {
+            // After Qt has handled the focus as far as it does.
+            QMetaObject::invokeMethod(this, [this] { activate(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void activate()
+    {
+        if (QGuiApplication::focusWindow() != window_->windowHandle() || QApplication::activeWindow()
+            || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return;
+        QApplication::setActiveWindow(window_);
+        // The bridge tells screen readers of an activation on this event.
+        QAccessible::State active;
+        active.active = true;
+        QAccessibleStateChangeEvent changed(window_, active);
+        QAccessible::updateAccessibility(&changed);
+    }
+
+    QWidget *window_;
+    bool watching_ = false;
 };
 
 // A field with its label before it, which takes the label's Alt letter.
@@ -192,9 +236,12 @@ QVariant DifferenceModel::headerData(int section, Qt::Orientation orientation, i
     static const QStringList titles = [] {
         QStringList t{QStringLiteral("Kód obce"), QStringLiteral("Obec"), QStringLiteral("Scénář")};
         for (int f = 0; f < figureCount; ++f)
-            t << QStringLiteral("Rozdíl: ") + figureTitle(f);
+            t << figureTitle(f);
         return t;
     }();
+    // The scenario's title names what its differences are taken against.
+    if (section == 2 && summary_ && summary_->baselineFound)
+        return QStringLiteral("Scénář (proti „%1“)").arg(summary_->baseline);
     return titles.value(section);
 }
 
@@ -203,6 +250,7 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(batchWindowTitle + QStringLiteral("[*]"));
     setAcceptDrops(true);
     fitToScreen(this, QSize(1100, 720));
+    new ActivationKeeper(this);
 
     model_ = new BatchTableModel(this);
     undo_ = new QUndoStack(this);
@@ -281,7 +329,7 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     baselinePicker_ = new QComboBox(summaryPage);
     baselinePicker_->setMinimumContentsLength(20);
     QHBoxLayout *baselineRow =
-        labelledRow(summaryPage, QStringLiteral("&Výchozí scénář, s nímž se srovnává:"), baselinePicker_);
+        labelledRow(summaryPage, QStringLiteral("Srovnávací scénář, s nímž se &všechny srovnají:"), baselinePicker_);
     summary_ = new QTableWidget(summaryPage);
     summary_->setAccessibleName(QStringLiteral("Souhrn po scénářích"));
     summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -326,6 +374,12 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     progress_->setAccessibleName(QStringLiteral("Průběh výpočtu"));
     cancel_ = new QPushButton(QStringLiteral("Zrušit"), this);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelLoading(); });
+    // An export of the chart, from its menu or from Soubor, is confirmed as
+    // the saves are.
+    connect(chart_, &ChartView::saved, this, [this](const QString &path) {
+        status_->setText(QStringLiteral("Graf uložen do „%1“.").arg(QDir::toNativeSeparators(path)));
+        announceWhenActive(this, status_->text());
+    });
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancel_);
@@ -513,6 +567,11 @@ void BatchWindow::cancelLoading() { cancelAsked_ = true; }
 
 void BatchWindow::setBusy(bool busy)
 {
+    // Taken before the table is disabled, which moves the focus off it;
+    // the window's own, which it keeps while a closing dialog has left no
+    // window active yet.
+    if (busy)
+        focusBeforeJob_ = focusWidget();
     progress_->setVisible(busy);
     cancel_->setVisible(busy);
     updateActions();
@@ -523,14 +582,18 @@ void BatchWindow::setBusy(bool busy)
         cancel_->setFocus();
     } else {
         poll_->stop();
+        // Back where the planner was: the hidden "Zrušit" would hand the
+        // focus on to whatever follows it.
+        if (focusBeforeJob_ && focusBeforeJob_ != cancel_ && focusBeforeJob_->isVisible()
+            && focusBeforeJob_->isEnabled())
+            focusBeforeJob_->setFocus();
+        focusBeforeJob_ = nullptr;
     }
 }
 
 void BatchWindow::chooseAndOpen()
 {
     const QString path = chooseFile(this, FileAction::Open, QStringLiteral("Otevřít tabulku"), tableFilter);
-    raise();
-    activateWindow();
     if (!path.isEmpty())
         openTable(path);
 }
@@ -755,13 +818,19 @@ void BatchWindow::refreshSummary()
     QStringList notes;
     if (!sum.scenarios.empty() && !sum.baselineFound)
         notes << QStringLiteral("Srovnávací scénář „%1“ v tabulce není.").arg(baseline_);
+    // Each note under its scenario's name, as the report has them.
     for (const ScenarioSummary &sc : sum.scenarios) {
+        const QString whose = QStringLiteral("„") + sc.scenario + QStringLiteral("“: ");
         if (!sc.pairsText.isEmpty() && !sc.isBaseline)
-            notes << sc.scenario + QStringLiteral(": ") + sc.pairsText;
-        notes += sc.notes;
+            notes << whose + sc.pairsText;
+        for (const QString &note : sc.notes)
+            notes << whose + note;
     }
     notes_->setText(notes.join(u'\n'));
     differences_->setSummary(&summaryData_);
+    // Widths from the titles and the first rows, as in the table.
+    differenceView_->horizontalHeader()->setResizeContentsPrecision(50);
+    differenceView_->resizeColumnsToContents();
     refreshBaselines();
 }
 
@@ -1092,8 +1161,10 @@ void BatchWindow::saveReport()
 void BatchWindow::confirmWritten(const QString &text, const QString &path)
 {
     status_->setText(text.arg(QDir::toNativeSeparators(path)));
-    // The status bar is away from the focus: a screen reader hears it too.
-    announce(this, status_->text());
+    // The status bar is away from the focus: a screen reader hears it too,
+    // once the window is active again after the file dialog (a quick job
+    // ends before that, and a reader passes over an inactive window).
+    announceWhenActive(this, status_->text());
     emit jobFinished(true);
 }
 

@@ -190,6 +190,8 @@ private:
     QPushButton *cancel_;
     QLabel *status_;
     QTimer *poll_;
+    // Where the focus was when a job began, for it to go back there.
+    QPointer<QWidget> focusBeforeJob_;
     QList<QAction *> actions_;
     QList<QAction *> tableActions_;
     QAction *undoAction_ = nullptr;

@@ -11,6 +11,7 @@
 #include "batch/window/batchtable.h"
 #include "batch/window/filechooser.h"
 #include "common/arith.h"
+#include "toolkit/announce.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/pagefont.h"
 
@@ -380,6 +381,9 @@ void ChartView::keyPressEvent(QKeyEvent *event)
     }
     current_ = (current_ + step + panels) % panels;
     tellCurrent();
+    // Said as well: a screen reader on Qt 6.4 takes the name's change for
+    // an object, not a text, and says nothing.
+    announce(window(), panelText(chart_, chart_.panels[std::size_t(current_)]));
     update();
 }
 
@@ -458,7 +462,9 @@ void ChartView::saveAs(bool png)
         png ? savePng(name) : saveSvg(name);
     } catch (const InputError &e) {
         showMessage(e.message());
+        return;
     }
+    emit saved(name);
 }
 
 } // namespace kel::batch

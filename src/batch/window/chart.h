@@ -60,6 +60,10 @@ public:
     // The panel the arrows are at, -1 without panels.
     int currentPanel() const { return current_; }
 
+signals:
+    // saveAs wrote the picture there.
+    void saved(const QString &path);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
