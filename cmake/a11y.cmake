@@ -28,6 +28,19 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
       RUN_SERIAL TRUE
       SKIP_RETURN_CODE 77
       LABELS "a11y;e2e")
+    # What Orca says in the batch window, opened through its file dialog.
+    # Skipped the same way; tests/batch/a11y_window.sh still reads the
+    # window through AT-SPI.
+    if(TARGET kelvora-davka-okno AND KELVORA_REGION_FIXTURE)
+      add_test(NAME a11y_orca_batch_window
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca_batch.sh $<TARGET_FILE:kelvora-davka-okno>
+          ${KELVORA_REGION_FIXTURE})
+      set_tests_properties(a11y_orca_batch_window PROPERTIES
+        TIMEOUT 180
+        RUN_SERIAL TRUE
+        SKIP_RETURN_CODE 77
+        LABELS "a11y;e2e")
+    endif()
   else()
     message(STATUS "Xvfb, xdotool, openbox, dbus-daemon or the AT-SPI registry not found: the screen reader tests are not added")
   endif()

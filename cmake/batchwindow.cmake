@@ -53,6 +53,16 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/window_e2e.sh
         $<TARGET_FILE:kelvora-davka-okno> ${KELVORA_REGION_FIXTURE})
     set_tests_properties(batch_window_e2e PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE LABELS e2e)
+    # The keyboard alone, with a window manager: Ctrl+O, a duplicate row
+    # deleted, a spreadsheet's block pasted, the report and the chart.
+    find_program(KELVORA_OPENBOX openbox)
+    find_program(KELVORA_XCLIP xclip)
+    if(KELVORA_OPENBOX AND KELVORA_XCLIP)
+      add_test(NAME batch_window_keyboard
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/batch/window_keyboard.sh
+          $<TARGET_FILE:kelvora-davka-okno> ${KELVORA_REGION_FIXTURE})
+      set_tests_properties(batch_window_keyboard PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE LABELS e2e)
+    endif()
   endif()
 endif()
 

@@ -3,7 +3,7 @@
 # what is missing, so running it again is cheap.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev libqt6printsupport6 libbenchmark-dev fonts-dejavu-core fonts-liberation2 locales desktop-file-utils appstream xvfb xdotool x11-utils openbox poppler-utils qt6-translations-l10n dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pkg-config libminizip-dev libreoffice-calc-nogui bubblewrap gnumeric python3-openpyxl "$@")
+packages=(build-essential cmake qt6-base-dev libqt6printsupport6 libbenchmark-dev fonts-dejavu-core fonts-liberation2 locales desktop-file-utils appstream xvfb xdotool xclip x11-utils openbox poppler-utils qt6-translations-l10n dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pkg-config libminizip-dev libreoffice-calc-nogui bubblewrap gnumeric python3-openpyxl "$@")
 
 missing=()
 for p in "${packages[@]}"; do

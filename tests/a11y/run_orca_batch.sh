@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The batch window kelvora-davka-okno as Orca speaks it: the real window and
+# Debian's Orca in a private X server with openbox, their own D-Bus session
+# and accessibility bus, speech through speech-dispatcher to a null audio
+# device, Orca's debug log read line by line. tests/a11y/orca_batch.py
+# drives the keyboard and listens. Without Orca or speech-dispatcher the
+# test is skipped (exit 77, with the reason); tests/batch/a11y_window.sh
+# still reads the window through AT-SPI there.
+#
+# Usage: run_orca_batch.sh path/to/kelvora-davka-okno path/to/kraj.csv
+#        (KEL_A11Y_KEEP_TMP=1 keeps the scratch folder)
+set -euo pipefail
+
+program="$(realpath "${1:?usage: run_orca_batch.sh path/to/kelvora-davka-okno path/to/kraj.csv}")"
+fixture="$(realpath "${2:?usage: run_orca_batch.sh path/to/kelvora-davka-okno path/to/kraj.csv}")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+python=/usr/bin/python3
+
+for tool in Xvfb xdotool xprop openbox dbus-daemon "$python"; do
+  command -v "$tool" >/dev/null || { echo "orca_batch: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+for tool in /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
+  [ -x "$tool" ] || { echo "orca_batch: $tool is missing (bash scripts/deps.sh)" >&2; exit 1; }
+done
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "orca_batch: python3-pyatspi is missing (bash scripts/deps.sh)" >&2; exit 1; }
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "orca_batch: locale cs_CZ.UTF-8 is missing (bash scripts/deps.sh)" >&2; exit 1; }
+
+skip() {
+  echo "orca_batch: SKIPPED: $1; Orca cannot run here, so what it speaks is not checked (bash scripts/deps.sh installs it)"
+  exit 77
+}
+export KEL_ORCA="${KEL_ORCA:-/usr/bin/orca}"
+[ -x "$KEL_ORCA" ] || skip "Orca (package orca) is not installed"
+command -v speech-dispatcher >/dev/null || skip "speech-dispatcher is not installed"
+[ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || skip "speech-dispatcher's espeak-ng module (package speech-dispatcher-espeak-ng) is not installed"
+"$python" -c 'import speechd' 2>/dev/null || skip "Python's speechd (package python3-speechd) is missing"
+
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-orca-batch.XXXXXX")"
+pids=()
+cleanup() {
+  local rc=$?
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  if [ -s "$tmp/runtime/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
+    kill "$(cat "$tmp/runtime/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
+  fi
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 77 ]; then
+    for log in "$tmp"/*.log; do
+      [ -s "$log" ] && { echo "orca_batch: --- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
+    done
+  fi
+  if [ -n "${KEL_A11Y_KEEP_TMP:-}" ]; then echo "orca_batch: kept $tmp" >&2; else rm -rf "$tmp"; fi
+  exit "$rc"
+}
+trap cleanup EXIT
+a11y_name=orca_batch
+# shellcheck source=session.sh
+source "$here/session.sh"
+
+mkdir -p "$tmp/home/.config/speech-dispatcher" "$tmp/runtime" "$tmp/out" "$tmp/speechd"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/home/.config"
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR SPEECHD_ADDRESS
+
+# Speech to nowhere, as in run_orca.sh: ALSA to a null device takes every
+# sample at once, where a missing sound server would stall Orca.
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<CONF
+AudioOutputMethod "alsa"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+LogLevel 3
+LogDir "$tmp/speechd"
+CONF
+
+a11y_start_x 1920x1080
+# The window manager gives the focus back to the window a dialog leaves.
+openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+a11y_start_buses
+
+LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8 "$python" "$here/orca_run.py" "$tmp/orca-debug.txt" >"$tmp/orca.log" 2>&1 &
+orca_pid=$!
+pids+=("$orca_pid")
+
+cp "$fixture" "$tmp/out/kraj.csv"
+export KEL_A11Y_PROGRAM="$program" KEL_A11Y_OUT="$tmp/out" KEL_A11Y_LOGS="$tmp" KEL_TABLE="$tmp/out/kraj.csv"
+export PYTHONDONTWRITEBYTECODE=1
+export KEL_ORCA_LOG="$tmp/orca-debug.txt" KEL_ORCA_PID="$orca_pid"
+"$python" "$here/orca_batch.py"
