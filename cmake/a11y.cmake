@@ -22,7 +22,7 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
     # What Orca itself says. Skipped, with the reason, where Orca or
     # speech-dispatcher is missing; the test above still runs there.
     add_test(NAME a11y_orca_speech
-      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca.sh $<TARGET_FILE:kelvora>)
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca.sh orca_check.py $<TARGET_FILE:kelvora>)
     set_tests_properties(a11y_orca_speech PROPERTIES
       TIMEOUT 240
       RUN_SERIAL TRUE
@@ -33,7 +33,7 @@ if(KELVORA_BUILD_TESTS AND NOT WIN32)
     # window through AT-SPI.
     if(TARGET kelvora-davka-okno AND KELVORA_REGION_FIXTURE)
       add_test(NAME a11y_orca_batch_window
-        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca_batch.sh $<TARGET_FILE:kelvora-davka-okno>
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/a11y/run_orca.sh orca_batch.py $<TARGET_FILE:kelvora-davka-okno>
           ${KELVORA_REGION_FIXTURE})
       set_tests_properties(a11y_orca_batch_window PROPERTIES
         TIMEOUT 180

@@ -1,6 +1,6 @@
 """What Orca says to a planner in the batch window, read from Orca's own log.
 
-Started by run_orca_batch.sh with Orca on the test's accessibility bus. The
+Started by run_orca.sh with Orca on the test's accessibility bus. The
 keyboard alone drives the window: a table opened with Ctrl+O through the
 file dialog (after which Orca must still hear the window), a bad cell fixed
 and a fixed cell changed again (the row's status and the first figure the

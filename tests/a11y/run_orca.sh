@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Kelvora as Orca speaks it: the real program and Debian's Orca in a private
-# X server with their own D-Bus session and accessibility bus, speech going
-# through speech-dispatcher to a null audio device, and Orca's debug log
-# read for what it says. tests/a11y/orca_check.py drives the keyboard and
-# listens. Without Orca or speech-dispatcher the test is skipped (exit 77,
-# with the reason); the test without Orca (run_a11y.sh) still runs.
+# A program of Kelvora as Orca speaks it: the real program and Debian's Orca
+# in a private X server with openbox, their own D-Bus session and
+# accessibility bus, speech going through speech-dispatcher to a null audio
+# device, and Orca's debug log read for what it says. The journey script
+# drives the keyboard and listens: tests/a11y/orca_check.py for the main
+# program, tests/a11y/orca_batch.py for the batch window (given the table
+# it opens, copied into the work folder as KEL_TABLE). Without Orca or
+# speech-dispatcher the test is skipped (exit 77, with the reason); the
+# tests without Orca (run_a11y.sh, tests/batch/a11y_window.sh) still run.
 #
-# Usage: run_orca.sh path/to/kelvora     (KEL_A11Y_KEEP_TMP=1 keeps the scratch folder)
+# Usage: run_orca.sh JOURNEY.py path/to/program [path/to/table.csv]
+#        (KEL_A11Y_KEEP_TMP=1 keeps the scratch folder)
 set -euo pipefail
 
-program="$(realpath "${1:?usage: run_orca.sh path/to/kelvora}")"
+usage="usage: run_orca.sh JOURNEY.py path/to/program [path/to/table.csv]"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+journey="$here/$(basename "${1:?$usage}")"
+program="$(realpath "${2:?$usage}")"
+table="${3:+$(realpath "$3")}"
 python=/usr/bin/python3
 
 for tool in Xvfb xdotool xprop openbox dbus-daemon "$python"; do
@@ -91,7 +98,11 @@ orca_pid=$!
 pids+=("$orca_pid")
 
 export KEL_A11Y_PROGRAM="$program" KEL_A11Y_OUT="$tmp/out" KEL_A11Y_LOGS="$tmp"
-# orca_check.py imports a11y_check.py: no bytecode left in the source tree.
+if [ -n "$table" ]; then
+  cp "$table" "$tmp/out/$(basename "$table")"
+  export KEL_TABLE="$tmp/out/$(basename "$table")"
+fi
+# The journeys import a11y_check.py: no bytecode left in the source tree.
 export PYTHONDONTWRITEBYTECODE=1
 export KEL_ORCA_LOG="$tmp/orca-debug.txt" KEL_ORCA_PID="$orca_pid"
-"$python" "$here/orca_check.py"
+"$python" "$journey"

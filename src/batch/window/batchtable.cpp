@@ -48,6 +48,12 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
 void saveTable(const LoadedTable &table, const QString &path, const std::function<void(qint64, qint64)> &progress,
                bool rowsRestructured)
 {
+    const qsizetype rows = qsizetype(table.rows.size());
+    const auto record = [&](qsizetype i) -> const QStringList & {
+        if (progress && i % 256 == 0)
+            progress(i, rows);
+        return table.rows[std::size_t(i)].record;
+    };
     if (rowsRestructured && table.origin.format == TableOrigin::Xlsx && hasSuffix(path, u"xlsx")) {
         if (isSameFile(path, table.origin.path))
             throw InputError(QStringLiteral("Do sešitu „") + QDir::toNativeSeparators(table.origin.path)
@@ -57,12 +63,7 @@ void saveTable(const LoadedTable &table, const QString &path, const std::functio
         // A new workbook of the table's one sheet, in the table's convention.
         TableOrigin fresh = table.origin;
         fresh.format = TableOrigin::Csv;
-        const qsizetype rows = qsizetype(table.rows.size());
-        kel::batch::saveTable(path, fresh, table.header, rows, [&](qsizetype i) -> const QStringList & {
-            if (progress && i % 256 == 0)
-                progress(i, rows);
-            return table.rows[std::size_t(i)].record;
-        });
+        kel::batch::saveTable(path, fresh, table.header, rows, record);
         return;
     }
     // A cell edited and then undone is the file's again, and stays as the
@@ -74,15 +75,7 @@ void saveTable(const LoadedTable &table, const QString &path, const std::functio
         if (now != before)
             edits.append({row.input.number, cell.second, now});
     }
-    const qsizetype rows = qsizetype(table.rows.size());
-    kel::batch::saveTable(
-        path, table.origin, table.header, rows,
-        [&](qsizetype i) -> const QStringList & {
-            if (progress && i % 256 == 0)
-                progress(i, rows);
-            return table.rows[std::size_t(i)].record;
-        },
-        edits);
+    kel::batch::saveTable(path, table.origin, table.header, rows, record, edits);
 }
 
 // --- the model -------------------------------------------------------------
@@ -323,10 +316,7 @@ bool BatchTableModel::setData(const QModelIndex &index, const QVariant &value, i
     const QString after = value.toString();
     if (before == after)
         return false;
-    if (undo_)
-        undo_->push(new EditCell(this, index.row(), index.column(), before, after));
-    else
-        applyCell(index.row(), index.column(), after);
+    perform(new EditCell(this, index.row(), index.column(), before, after));
     return true;
 }
 
@@ -421,10 +411,7 @@ int BatchTableModel::pasteBlock(int row, int column, const QList<QStringList> &b
     }
     if (after.isEmpty())
         return 0;
-    if (undo_)
-        undo_->push(new EditBlock(this, before, after));
-    else
-        applyCells(after);
+    perform(new EditBlock(this, before, after));
     return int(after.size());
 }
 
@@ -624,6 +611,17 @@ private:
 
 } // namespace
 
+void BatchTableModel::perform(QUndoCommand *command)
+{
+    // Without a stack (the report's model) an edit is done and forgotten.
+    if (undo_) {
+        undo_->push(command);
+    } else {
+        command->redo();
+        delete command;
+    }
+}
+
 void BatchTableModel::addRow(int at)
 {
     if (!table_)
@@ -632,12 +630,7 @@ void BatchTableModel::addRow(int at)
     RowsTaken rows;
     rows.rows.push_back(makeRow(QStringList(table_->header.size(), QString())));
     auto *command = new InsertRows(this, at, std::move(rows), QStringLiteral("přidání řádku"));
-    if (undo_) {
-        undo_->push(command);
-    } else {
-        command->redo();
-        delete command;
-    }
+    perform(command);
 }
 
 void BatchTableModel::duplicateRow(int r)
@@ -647,12 +640,7 @@ void BatchTableModel::duplicateRow(int r)
     RowsTaken rows;
     rows.rows.push_back(makeRow(table_->rows[std::size_t(r)].record));
     auto *command = new InsertRows(this, r + 1, std::move(rows), QStringLiteral("kopie řádku"));
-    if (undo_) {
-        undo_->push(command);
-    } else {
-        command->redo();
-        delete command;
-    }
+    perform(command);
 }
 
 void BatchTableModel::deleteRows(QList<int> rows)
@@ -673,12 +661,7 @@ void BatchTableModel::deleteRows(QList<int> rows)
     if (runs.empty())
         return;
     auto *command = new DeleteRows(this, std::move(runs));
-    if (undo_) {
-        undo_->push(command);
-    } else {
-        command->redo();
-        delete command;
-    }
+    perform(command);
 }
 
 void BatchTableModel::sort(int column, Qt::SortOrder direction)
@@ -738,12 +721,7 @@ void BatchTableModel::sort(int column, Qt::SortOrder direction)
     auto *command = new ReorderRows(this, std::move(order),
                                     QStringLiteral("seřazení podle sloupce %1")
                                         .arg(headerData(column, Qt::Horizontal).toString()));
-    if (undo_) {
-        undo_->push(command);
-    } else {
-        command->redo();
-        delete command;
-    }
+    perform(command);
 }
 
 } // namespace kel::batch

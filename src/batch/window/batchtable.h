@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QUndoCommand;
 class QUndoStack;
 
 namespace kel::batch {
@@ -180,6 +181,8 @@ private:
     QHash<QString, int> fileColumnOf_;
     QHash<qint64, int> rowOfNumber_;
     qint64 nextNumber_ = 1;
+    // Onto the undo stack, or done at once without one.
+    void perform(QUndoCommand *command);
     std::array<std::optional<Extended>, figureCount> figuresBefore_{};
     QString recomputedText(int row, const std::array<std::optional<Extended>, figureCount> &before) const;
     int restructured_ = 0;
