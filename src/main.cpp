@@ -1,6 +1,7 @@
 #include "toolkit/dialogs.h"
 #include "common/numbers.h"
 #include "files/interrupt.h"
+#include "files/processend.h"
 #include "shell/form3.h"
 #include "shell/instance.h"
 #include "shell/windowset.h"
@@ -9,7 +10,9 @@
 
 #include <QTimer>
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     kel::RunningInstance running;
     if (running.handOverToRunning())
@@ -27,4 +30,11 @@ int main(int argc, char **argv)
     // Once the main window is shown, a later start finds it.
     QTimer::singleShot(0, &app, [&running] { running.publishMainWindow(kel::Form3->winId()); });
     return app.Run(kel::Form3);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return kel::endProcess(run(argc, argv));
 }

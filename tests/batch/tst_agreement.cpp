@@ -14,9 +14,11 @@
 #include "batch/window/filechooser.h"
 #include "common/numbers.h"
 #include "pdftext.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -802,5 +804,5 @@ private:
     std::map<QString, std::unique_ptr<Outputs>> made_;
 };
 
-QTEST_MAIN(TestAgreement)
+KEL_TEST_MAIN(TestAgreement)
 #include "tst_agreement.moc"

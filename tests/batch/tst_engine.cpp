@@ -10,6 +10,7 @@
 #include "brko/brko_model.h"
 #include "common/fpuguard.h"
 #include "modelsupport.h"
+#include "testmain.h"
 
 #include <QTest>
 #include <cstring>
@@ -904,5 +905,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BatchEngine)
+KEL_TEST_GUILESS_MAIN(BatchEngine)
 #include "tst_engine.moc"

@@ -11,6 +11,7 @@
 #include "batch/io/xlsxwriter.h"
 #include "batch/io/zip.h"
 #include "modelsupport.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <algorithm>
@@ -936,5 +937,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BatchFiles)
+KEL_TEST_GUILESS_MAIN(BatchFiles)
 #include "tst_files.moc"

@@ -11,6 +11,7 @@
 #include "batch/io/xlsxinput.h"
 #include "batch/io/zip.h"
 #include "modelsupport.h"
+#include "testmain.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1045,5 +1046,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BatchReaders)
+KEL_TEST_GUILESS_MAIN(BatchReaders)
 #include "tst_readers.moc"

@@ -15,6 +15,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/methodview.h"
 #include "pdftext.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -1716,5 +1717,5 @@ private:
     UnsavedAnswer answer_ = UnsavedAnswer::Cancel;
 };
 
-QTEST_MAIN(TestBatchWindow)
+KEL_TEST_MAIN(TestBatchWindow)
 #include "tst_window.moc"

@@ -8,6 +8,7 @@
 #include "advisor/form5.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/filechooser.h"
+#include "files/processend.h"
 #include "brko/form1.h"
 #include "brko/form2.h"
 #include "bro/form4.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,12 +211,17 @@ void checkDesktopWindows()
     Form3->Hide();
 }
 
-void checkBatchWindow()
+void checkBatchWindow(const QString &table)
 {
+    // A box nobody answers would keep the child from ending: one that
+    // comes unasked is a finding.
+    const BoxHandler previous = setBoxHandler([](BoxKind, const QString &message) {
+        fail(QStringLiteral("the batch window: an unexpected box: %1").arg(message));
+    });
     batch::BatchWindow window;
     window.show();
     settle(&window);
-    window.openTable(QStringLiteral(KELVORA_BATCH_FIXTURES "/obce.csv"));
+    window.openTable(table);
     for (int waited = 0; window.isLoading() && waited < 20000; waited += 50)
         QTest::qWait(50);
     if (window.isLoading())
@@ -252,13 +259,16 @@ void checkBatchWindow()
     if (!window.isVisible())
         fail(QStringLiteral("the batch window closed although the question was cancelled"));
     batch::setUnsavedQuestion([](const QString &) { return batch::UnsavedAnswer::Discard; });
+    setBoxHandler(previous);
 }
 
 int runChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype flag = arguments.indexOf(QString::fromLatin1(childFlag));
     checkDesktopWindows();
-    checkBatchWindow();
+    checkBatchWindow(arguments.value(flag + 1));
     const QScreen *screen = QGuiApplication::primaryScreen();
     std::printf("screen %s available %s scale %g\n", qPrintable(text(screen->geometry())),
                 qPrintable(text(screen->availableGeometry())), screen->devicePixelRatio());
@@ -408,7 +418,10 @@ private slots:
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childFlag)});
+        // The table by a full path of this process: the child works in a
+        // folder that may be on another drive.
+        const QString table = QFileInfo(QStringLiteral(KELVORA_BATCH_FIXTURES "/obce.csv")).absoluteFilePath();
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(childFlag), table});
         QVERIFY(child.waitForFinished(100000));
         // What the child found, without the platform's notes on what it
         // cannot do offscreen.
@@ -428,10 +441,14 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], childFlag) == 0)
-            return runChild(argc, argv);
-    QApplication app(argc, argv);
-    TestScreenFit test;
-    return QTest::qExec(&test, argc, argv);
+            return endProcess(runChild(argc, argv));
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        TestScreenFit test;
+        code = QTest::qExec(&test, argc, argv);
+    }
+    return endProcess(code);
 }
 
 #include "tst_screenfit.moc"

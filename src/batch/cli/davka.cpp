@@ -9,6 +9,7 @@
 #include "batch/cli/terminal.h"
 #include "files/fileidentity.h"
 #include "files/interrupt.h"
+#include "files/processend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,9 +265,7 @@ QString sameFileProblem(const QString &input, const QString &templatePath, const
     return {};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     kel::removeTemporariesOnInterrupt();
@@ -406,4 +405,11 @@ int main(int argc, char **argv)
         say(stderr, QStringLiteral("kelvora-davka: ") + e.message() + u'\n');
         return 2;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return kel::endProcess(run(argc, argv));
 }

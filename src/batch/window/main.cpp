@@ -3,6 +3,7 @@
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
 #include "files/interrupt.h"
+#include "files/processend.h"
 #include "toolkit/application.h"
 
 #include <QApplication>
@@ -70,9 +71,7 @@ int writeReport(const QStringList &args)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     kel::removeTemporariesOnInterrupt();
@@ -90,4 +89,11 @@ int main(int argc, char **argv)
     if (!args.isEmpty() && !args[0].startsWith(u'-'))
         window.openTable(args[0]);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return kel::endProcess(run(argc, argv));
 }
