@@ -164,7 +164,9 @@ def journey(speech, window):
     wait_for(lambda: table.queryTable().nRows >= 480, "the 480 rows")
     # Orca follows only a window that is active on the bus.
     wait_for(window.active, "the window active on the accessibility bus after the dialog")
-    speech.expect(lambda u: u.startswith(TITLE), "the window's name as the focus comes back")
+    # Orca first echoes every typed character of the path, one utterance
+    # each: on a busy machine that queue alone takes longer than a step.
+    speech.expect(lambda u: u.startswith(TITLE), "the window's name as the focus comes back", timeout=40)
     speech.expect(lambda u: u.strip().rstrip(".") == "Tabulka obcí", "the table's name")
     show(speech)
     speech.mark()
@@ -263,7 +265,7 @@ def journey(speech, window):
     speech.mark()
     keys("ctrl+e")
     through_dialog(window, "Uložit výsledky jako XLSX", saved)
-    speech.expect_text(f"Výsledky uloženy do „{saved}“.", timeout=20)
+    speech.expect_text(f"Výsledky uloženy do „{saved}“.", timeout=40)
     check(os.path.getsize(saved) > 0, "the results were not written")
     wait_for(window.active, "the window active on the accessibility bus after the save dialog")
     show(speech)
@@ -279,7 +281,7 @@ def journey(speech, window):
     keys("r")
     speech.mark()
     through_dialog(window, "Uložit graf jako SVG", picture)
-    speech.expect_text(f"Graf uložen do „{picture}“.")
+    speech.expect_text(f"Graf uložen do „{picture}“.", timeout=40)
     check(os.path.getsize(picture) > 0, "the chart was not written")
     show(speech)
     speech.mark()
