@@ -11,11 +11,7 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace kel::batch {
 
@@ -198,95 +194,6 @@ QByteArray ZipReader::readAll(const QString &name)
     return all;
 }
 
-// The thread that deflates: the steps are run in order, each returning
-// what failed (or nothing); after a failure the rest are skipped. At most a
-// few pieces wait, so the memory stays the same whatever the archive.
-class ZipWriter::Stage {
-public:
-    using Step = std::function<QString()>;
-
-    Stage() : thread_([this] { run(); }) {}
-    ~Stage()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-            steps_.clear();
-        }
-        ready_.notify_all();
-        thread_.join();
-    }
-    Stage(const Stage &) = delete;
-    Stage &operator=(const Stage &) = delete;
-
-    void push(Step step)
-    {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return steps_.size() < waiting || !failure_.isEmpty(); });
-        if (!failure_.isEmpty())
-            return;
-        steps_.push_back(std::move(step));
-        ready_.notify_one();
-    }
-    void drain()
-    {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return steps_.empty() && !busy_; });
-    }
-    QString failure()
-    {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-private:
-    static constexpr std::size_t waiting = 4;
-
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [&] { return stop_ || !steps_.empty(); });
-            if (steps_.empty())
-                return;
-            Step step = std::move(steps_.front());
-            steps_.pop_front();
-            busy_ = true;
-            const bool skip = !failure_.isEmpty();
-            lock.unlock();
-            room_.notify_all();
-            QString failed;
-            try {
-                failed = skip ? QString() : step();
-            } catch (const std::bad_alloc &) {
-                failed = QStringLiteral("nedostatek paměti.");
-            }
-            lock.lock();
-            busy_ = false;
-            if (!failed.isEmpty() && failure_.isEmpty())
-                failure_ = failed;
-            room_.notify_all();
-            done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_, room_, done_;
-    std::deque<Step> steps_;
-    QString failure_;
-    bool busy_ = false;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-namespace {
-
-// What one piece handed to the stage is at least: large enough that the
-// hand-over costs nothing beside the deflating.
-constexpr qsizetype pieceSize = qsizetype(256) << 10;
-
-} // namespace
-
 ZipWriter::ZipWriter(const QString &target) : target_(target)
 {
     if (!file_.create())
@@ -295,43 +202,25 @@ ZipWriter::ZipWriter(const QString &target) : target_(target)
     zip_ = zipOpen2_64(static_cast<QIODevice *>(&file_), APPEND_STATUS_CREATE, nullptr, &f);
     if (!zip_)
         fail(QStringLiteral("nelze založit dočasný soubor."));
-    stage_ = std::make_unique<Stage>();
 }
 
 ZipWriter::~ZipWriter()
 {
-    stage_.reset();
     if (zip_)
         zipClose(static_cast<zipFile>(zip_), nullptr);
 }
 
-QString ZipWriter::failure(const QString &what) const
+void ZipWriter::fail(const QString &what) const
 {
     const QString reason =
         what.isEmpty() ? QStringLiteral("dočasný soubor nelze zapsat: ") + czechReason(file_.errorString()) + u'.' : what;
     if (target_.isEmpty())
-        return QStringLiteral("Archiv zip nelze zapsat: ") + reason;
-    return QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + reason;
-}
-
-void ZipWriter::fail(const QString &what) const { throw InputError(failure(what)); }
-
-void ZipWriter::check() const
-{
-    if (const QString failed = stage_->failure(); !failed.isEmpty())
-        throw InputError(failed);
-}
-
-void ZipWriter::drain()
-{
-    hand();
-    stage_->drain();
-    check();
+        throw InputError(QStringLiteral("Archiv zip nelze zapsat: ") + reason);
+    throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + reason);
 }
 
 void ZipWriter::begin(const QString &name)
 {
-    check();
     zip_fileinfo info{};
     const QDateTime now = QDateTime::currentDateTime();
     info.tmz_date.tm_year = uInt(now.date().year());
@@ -340,53 +229,33 @@ void ZipWriter::begin(const QString &name)
     info.tmz_date.tm_hour = uInt(now.time().hour());
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
-    stage_->push([this, info, entry = name.toUtf8()] {
-        if (zipOpenNewFileInZip64(static_cast<zipFile>(zip_), entry.constData(), &info, nullptr, 0, nullptr, 0,
-                                  nullptr, Z_DEFLATED, Z_BEST_SPEED, 0)
-            != ZIP_OK)
-            return failure({});
-        return QString();
-    });
+    if (zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                              nullptr, Z_DEFLATED, Z_BEST_SPEED, 0)
+        != ZIP_OK)
+        fail({});
 }
 
 void ZipWriter::write(QByteArrayView bytes)
 {
-    gathered_.append(bytes);
-    if (gathered_.size() >= pieceSize)
-        hand();
-}
-
-void ZipWriter::hand()
-{
-    if (gathered_.isEmpty())
-        return;
-    check();
-    stage_->push([this, piece = std::exchange(gathered_, QByteArray())] {
-        // minizip takes at most 4 GB at once.
-        QByteArrayView bytes(piece);
-        while (!bytes.isEmpty()) {
-            const qsizetype n = std::min<qsizetype>(bytes.size(), qsizetype(1) << 30);
-            if (zipWriteInFileInZip(static_cast<zipFile>(zip_), bytes.data(), unsigned(n)) != ZIP_OK)
-                return failure({});
-            bytes = bytes.sliced(n);
-        }
-        return QString();
-    });
-    gathered_.reserve(pieceSize + (qsizetype(64) << 10));
+    // minizip takes at most 4 GB at once.
+    while (!bytes.isEmpty()) {
+        const qsizetype n = std::min<qsizetype>(bytes.size(), qsizetype(1) << 30);
+        if (zipWriteInFileInZip(static_cast<zipFile>(zip_), bytes.data(), unsigned(n)) != ZIP_OK)
+            fail({});
+        bytes = bytes.sliced(n);
+    }
 }
 
 void ZipWriter::end()
 {
-    hand();
-    check();
-    stage_->push([this] { return zipCloseFileInZip(static_cast<zipFile>(zip_)) != ZIP_OK ? failure({}) : QString(); });
+    if (zipCloseFileInZip(static_cast<zipFile>(zip_)) != ZIP_OK)
+        fail({});
 }
 
 void ZipWriter::close()
 {
     if (!zip_)
         return;
-    drain();
     const int closed = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
     if (closed != ZIP_OK)

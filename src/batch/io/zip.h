@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace kel::batch {
 
@@ -67,10 +66,8 @@ private:
 
 // Writes a zip entry after entry, each deflated, into a temporary file of
 // the system's rather than into memory, so an archive of any size takes the
-// same memory. Deflating costs as much as making the XML, so it runs on a
-// thread of its own a few pieces behind the caller. Throws InputError
-// naming the file it is for (target) when the temporary file cannot be made
-// or written; a failure behind the caller surfaces at its next call.
+// same memory. Throws InputError naming the file it is for (target) when
+// the temporary file cannot be made or written.
 class ZipWriter {
 public:
     explicit ZipWriter(const QString &target = {});
@@ -92,25 +89,13 @@ public:
     const QString &target() const { return target_; }
 
 private:
-    class Stage;
-
-    QString failure(const QString &what) const;
     [[noreturn]] void fail(const QString &what) const;
-    // The bytes gathered so far handed to the stage.
-    void hand();
-    // Throws what the stage met, if anything.
-    void check() const;
-    // Returns once the stage has done all it was given.
-    void drain();
 
     QString target_;
     // Unnamed: nothing is left in the temporary folder however the
     // program ends.
     kel::ScratchFile file_;
     void *zip_ = nullptr;
-    QByteArray gathered_;
-    // Last, so that it stops before the archive it writes into goes.
-    std::unique_ptr<Stage> stage_;
 };
 
 } // namespace kel::batch
