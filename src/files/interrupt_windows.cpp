@@ -78,8 +78,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     for (int i = 0; i < 225 && waiting().load(std::memory_order_acquire) > 0; ++i)
         Sleep(20);
     removeAll();
-    // The next handler, the system's, ends the program.
-    return FALSE;
+    // Ended here rather than by the system's handler, whose exit unloads
+    // the libraries one by one: after worker threads that is the step that
+    // can wait for ever (see files/processend.h). Nothing is flushed: a
+    // thread stopped in the middle of a write may hold the stream.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 } // namespace
