@@ -382,6 +382,28 @@ private:
         painter_.drawLine(QPointF(0, top + headerHeight()), QPointF(x.back(), top + headerHeight()));
     }
 
+    // One row of a table at y, which then stands under it; figures are set
+    // to the right. A light rule under every fifth row lets a long table be
+    // read along its lines.
+    template <typename RightAligned>
+    void tableRow(const QStringList &cells, const std::vector<qreal> &x, qreal &y, qreal lh, const QFontMetricsF &fm,
+                  int index, RightAligned rightAligned)
+    {
+        const qreal pad = mm(0.6);
+        for (std::size_t c = 0; c + 1 < x.size(); ++c) {
+            const qreal w = x[c + 1] - x[c] - 2 * pad;
+            painter_.drawText(QRectF(x[c] + pad, y, w, lh),
+                              (rightAligned(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                              fm.elidedText(cells[qsizetype(c)], Qt::ElideRight, w));
+        }
+        y += lh;
+        if (index % 5 == 4) {
+            painter_.setPen(QPen(Qt::lightGray, 0));
+            painter_.drawLine(QPointF(0, y), QPointF(x.back(), y));
+            painter_.setPen(Qt::black);
+        }
+    }
+
     static std::vector<qreal> columnEdges(const std::vector<RowColumn> &cols, qreal width)
     {
         qreal total = 0;
@@ -405,7 +427,6 @@ private:
         painter_.setFont(f);
         const QFontMetricsF fm(f, &device_);
         const qreal lh = lineHeight(f);
-        const qreal pad = mm(0.6);
         if (summary_.differences.empty()) {
             painter_.drawText(QRectF(0, y, area.width(), lh), Qt::AlignLeft,
                               QStringLiteral("Žádná obec není ve srovnávacím scénáři i v jiném scénáři."));
@@ -418,17 +439,7 @@ private:
                 const auto &v = d.differences[std::size_t(fig)];
                 cells << (v ? groupedFigure(*v, figureUnit(fig), true) : QString());
             }
-            for (std::size_t c = 0; c < cols.size(); ++c) {
-                const qreal w = x[c + 1] - x[c] - 2 * pad;
-                painter_.drawText(QRectF(x[c] + pad, y, w, lh), (c >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                                  fm.elidedText(cells[qsizetype(c)], Qt::ElideRight, w));
-            }
-            y += lh;
-            if ((r - first) % 5 == 4) {
-                painter_.setPen(QPen(Qt::lightGray, 0));
-                painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
-                painter_.setPen(Qt::black);
-            }
+            tableRow(cells, x, y, lh, fm, r - first, [](std::size_t c) { return c >= 3; });
         }
     }
 
@@ -436,22 +447,11 @@ private:
     {
         const BatchTableModel &t = *in_.table;
         const std::vector<RowColumn> cols = rowColumns(group);
-        qreal total = 0;
-        for (const RowColumn &c : cols)
-            total += c.weight;
-        std::vector<qreal> x{0};
-        for (const RowColumn &c : cols)
-            x.push_back(x.back() + c.weight / total * area.width());
+        const std::vector<qreal> x = columnEdges(cols, area.width());
         const QFont f = tableFont();
-        const QFont b = pageFont(7.5, true);
         const qreal lh = lineHeight(f);
-        const qreal pad = mm(0.6);
         // The header, repeated on every page of the table.
-        painter_.setFont(b);
-        for (std::size_t c = 0; c < cols.size(); ++c)
-            painter_.drawText(QRectF(x[c] + pad, 0, x[c + 1] - x[c] - 2 * pad, headerHeight()),
-                              Qt::AlignCenter | Qt::TextWordWrap, cols[c].title);
-        painter_.drawLine(QPointF(0, headerHeight()), QPointF(area.width(), headerHeight()));
+        tableHeader(cols, x, 0);
         painter_.setFont(f);
         const QFontMetricsF fm(f, &device_);
         qreal y = headerHeight();
@@ -469,19 +469,7 @@ private:
             if (group == rowGroups - 1)
                 cells << statusText(row.result);
             const std::size_t figures = std::size_t(firstFigure[group + 1] - firstFigure[group]);
-            for (std::size_t c = 0; c < cols.size(); ++c) {
-                const bool number = c == 0 || (c >= 4 && c < 4 + figures);
-                const qreal w = x[c + 1] - x[c] - 2 * pad;
-                painter_.drawText(QRectF(x[c] + pad, y, w, lh),
-                                  (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                                  fm.elidedText(cells[qsizetype(c)], Qt::ElideRight, w));
-            }
-            y += lh;
-            if ((r - first) % 5 == 4) {
-                painter_.setPen(QPen(Qt::lightGray, 0));
-                painter_.drawLine(QPointF(0, y), QPointF(area.width(), y));
-                painter_.setPen(Qt::black);
-            }
+            tableRow(cells, x, y, lh, fm, r - first, [figures](std::size_t c) { return c == 0 || (c >= 4 && c < 4 + figures); });
         }
     }
 
