@@ -23,24 +23,15 @@ locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || { echo "a11y: locale cs_C
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-a11y.XXXXXX")"
 pids=()
-cleanup() {
-  local rc=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  if [ "$rc" -ne 0 ]; then
-    for log in "$tmp"/*.log; do
-      [ -s "$log" ] && { echo "a11y: --- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
-    done
-  fi
-  if [ -n "${KEL_A11Y_KEEP_TMP:-}" ]; then echo "a11y: kept $tmp" >&2; else rm -rf "$tmp"; fi
-  exit "$rc"
-}
-trap cleanup EXIT
 a11y_name=a11y
 # shellcheck source=session.sh
 source "$here/session.sh"
+cleanup() {
+  local rc=$?
+  a11y_stop
+  a11y_finish "$rc"
+}
+trap cleanup EXIT
 
 mkdir -p "$tmp/home" "$tmp/runtime" "$tmp/out"
 chmod 700 "$tmp/runtime"

@@ -42,29 +42,20 @@ command -v speech-dispatcher >/dev/null || skip "speech-dispatcher is not instal
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-orca.XXXXXX")"
 pids=()
+a11y_name=orca
+# shellcheck source=session.sh
+source "$here/session.sh"
 cleanup() {
   local rc=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  a11y_stop
   # speech-dispatcher was started by Orca's client, on this test's private
   # configuration: it is found by its pid file there.
   if [ -s "$tmp/runtime/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
     kill "$(cat "$tmp/runtime/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
   fi
-  if [ "$rc" -ne 0 ] && [ "$rc" -ne 77 ]; then
-    for log in "$tmp"/*.log; do
-      [ -s "$log" ] && { echo "orca: --- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
-    done
-  fi
-  if [ -n "${KEL_A11Y_KEEP_TMP:-}" ]; then echo "orca: kept $tmp" >&2; else rm -rf "$tmp"; fi
-  exit "$rc"
+  a11y_finish "$rc" 77
 }
 trap cleanup EXIT
-a11y_name=orca
-# shellcheck source=session.sh
-source "$here/session.sh"
 
 mkdir -p "$tmp/home/.config/speech-dispatcher" "$tmp/runtime" "$tmp/out" "$tmp/speechd"
 chmod 700 "$tmp/runtime"

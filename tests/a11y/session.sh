@@ -3,6 +3,29 @@
 # the array pids (what its cleanup stops, newest last), and names itself in
 # $a11y_name for its messages.
 
+# a11y_stop: what pids holds, newest first, stopped and waited for.
+a11y_stop() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+
+# a11y_finish RC [SKIP_CODE]: on a failure (RC neither 0 nor SKIP_CODE)
+# the last lines of each log; then the scratch folder goes (kept with
+# KEL_A11Y_KEEP_TMP), and the script ends with RC.
+a11y_finish() {
+  local rc="$1" skip="${2:-0}" log
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne "$skip" ]; then
+    for log in "$tmp"/*.log; do
+      [ -s "$log" ] && { echo "$a11y_name: --- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
+    done
+  fi
+  if [ -n "${KEL_A11Y_KEEP_TMP:-}" ]; then echo "$a11y_name: kept $tmp" >&2; else rm -rf "$tmp"; fi
+  exit "$rc"
+}
+
 # a11y_start_x WIDTHxHEIGHT: Xvfb on a display it picks itself; exports
 # DISPLAY.
 a11y_start_x() {

@@ -17,20 +17,15 @@ done
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-davka-a11y.XXXXXX")"
 pids=()
-cleanup() {
-  local rc=$?
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [ "$rc" -ne 0 ]; then
-    for log in "$tmp"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; tail -n 30 "$log" >&2; }; done
-  fi
-  rm -rf "$tmp"
-  exit "$rc"
-}
-trap cleanup EXIT
 a11y_name=a11y_window
 # shellcheck source=../a11y/session.sh
 source "$here/../a11y/session.sh"
+cleanup() {
+  local rc=$?
+  a11y_stop
+  a11y_finish "$rc"
+}
+trap cleanup EXIT
 mkdir -p "$tmp/home" "$tmp/runtime" && chmod 700 "$tmp/runtime"
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
