@@ -34,20 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "window_keyboard: $*" >&2; [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" >&2; exit 1; }
-now_ms() { date +%s%3N; }
-# Waits until cmd succeeds, up to ms milliseconds, while the window lives.
-wait_for() {
-  local ms="$1"; shift
-  local deadline=$(( $(now_ms) + ms ))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-}
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | awk 'NR == 1' || true; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-no_window() { [ -z "$(window_named "$1")" ]; }
+# shellcheck source=xwindows.sh
+source "$(dirname "$0")/xwindows.sh"
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; }
 # The file dialog of that title: a path typed into its name field and taken.
 through_dialog() {
