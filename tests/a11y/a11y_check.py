@@ -89,20 +89,21 @@ def labelled_by(obj):
     return ""
 
 
-class Program:
-    def __init__(self, extra_env=None):
+class Running:
+    """The program under test, started with Qt's accessibility bridge on and
+    found on the bus by its process id; its output goes to log_name."""
+
+    def __init__(self, log_name, what, extra_env=None):
         env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    LC_ALL="cs_CZ.UTF-8", LANG="cs_CZ.UTF-8", QT_QPA_PLATFORM="xcb")
         env.update(extra_env or {})
-        self.log = open(os.path.join(LOGS, f"kelvora-{int(time.time() * 1000)}.log"), "w")
+        self.log = open(os.path.join(LOGS, log_name), "w")
         self.process = subprocess.Popen([PROGRAM], env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                         cwd=OUT)
-        self.app = wait_for(self.find_app, "Kelvora on the accessibility bus", 20)
+        self.app = wait_for(self.find_app, f"{what} on the accessibility bus", 20)
         # Nothing here listens to the bus's events, which keep a cache up to
         # date: every read goes to the program itself.
         self.app.set_cache_mask(Atspi.Cache.NONE)
-        wait_for(lambda: self.window("Modelování faktorů pro Kelvora"), "the main window")
-        wait_for(self.focused, "the focus in the main window")
 
     def find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -118,6 +119,13 @@ class Program:
                 self.process.wait(5)
             except subprocess.TimeoutExpired:
                 self.process.kill()
+
+
+class Program(Running):
+    def __init__(self, extra_env=None):
+        super().__init__(f"kelvora-{int(time.time() * 1000)}.log", "Kelvora", extra_env)
+        wait_for(lambda: self.window("Modelování faktorů pro Kelvora"), "the main window")
+        wait_for(self.focused, "the focus in the main window")
 
     def windows(self):
         self.app.clear_cache()

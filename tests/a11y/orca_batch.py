@@ -17,14 +17,10 @@ import subprocess
 import time
 
 import pyatspi
-from gi.repository import Atspi
 
 import orca_check
-from a11y_check import check, fail, keys, step, type_text, wait_for
+from a11y_check import OUT, Running, check, keys, step, type_text, wait_for
 
-PROGRAM = os.environ["KEL_A11Y_PROGRAM"]
-OUT = os.environ["KEL_A11Y_OUT"]
-LOGS = os.environ["KEL_A11Y_LOGS"]
 TABLE = os.environ["KEL_TABLE"]
 TITLE = "Kelvora – hromadný výpočet"
 
@@ -46,20 +42,9 @@ def find(root, role, name=None):
     return None
 
 
-class Window:
+class Window(Running):
     def __init__(self):
-        env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   LC_ALL="cs_CZ.UTF-8", LANG="cs_CZ.UTF-8", QT_QPA_PLATFORM="xcb")
-        self.log = open(os.path.join(LOGS, "kelvora-davka-okno.log"), "w")
-        self.process = subprocess.Popen([PROGRAM], env=env, stdout=self.log, stderr=subprocess.STDOUT, cwd=OUT)
-        self.app = wait_for(self.find_app, "the batch window on the accessibility bus", 20)
-        self.app.set_cache_mask(Atspi.Cache.NONE)
-
-    def find_app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        super().__init__("kelvora-davka-okno.log", "the batch window")
 
     def frames(self):
         self.app.clear_cache()
@@ -74,15 +59,6 @@ class Window:
 
     def dialog(self, name):
         return next((w for w in self.frames() if w.name == name), None)
-
-    def end(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-
 
 def comma(x):
     """A figure as the window prints it: 15 significant digits, the

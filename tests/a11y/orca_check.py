@@ -133,6 +133,18 @@ def wait_for_orca(speech):
     speech.settle()
 
 
+def through_brko_window(program, speech):
+    """Opens the BRKO window from the main window and closes it, until Orca
+    has said the main window's name again and gone quiet."""
+    tab_to(program, "Výpočet množství BRKO")
+    keys("space")
+    expect_window(program, "Výpočet množství BRKO")
+    keys("Escape")
+    expect_window(program, MAIN)
+    speech.expect(lambda u: u.startswith(MAIN), "the main window's name")
+    speech.settle()
+
+
 def journey(speech):
     global program
     step("the main window is read as it opens")
@@ -238,13 +250,7 @@ def journey(speech):
 
     step("the cleared log is not said again when the main window comes back")
     speech.mark()
-    tab_to(program, "Výpočet množství BRKO")
-    keys("space")
-    expect_window(program, "Výpočet množství BRKO")
-    keys("Escape")
-    expect_window(program, MAIN)
-    speech.expect(lambda u: u.startswith(MAIN), "the main window's name")
-    speech.settle()
+    through_brko_window(program, speech)
     check(not any("Výsledky smazány" in u for u in speech.since()),
           f"the clearing was said again: {speech.since()!r}")
 
@@ -254,13 +260,7 @@ def journey(speech):
     keys("ctrl+z")
     speech.expect_text("Vráceno zpět, poslední výsledek: " + bro_line)
     speech.mark()
-    tab_to(program, "Výpočet množství BRKO")
-    keys("space")
-    expect_window(program, "Výpočet množství BRKO")
-    keys("Escape")
-    expect_window(program, MAIN)
-    speech.expect(lambda u: u.startswith(MAIN), "the main window's name")
-    speech.settle()
+    through_brko_window(program, speech)
     check(not any("Výsledky smazány" in u for u in speech.since()),
           f"the clearing was said after the lines came back: {speech.since()!r}")
 
