@@ -126,13 +126,5 @@ fi
 xdotool mousemove --window "$win" 600 300 click 1
 sleep 0.3
 keys ctrl+q
-deadline=$(( $(now_ms) + 10000 ))
-while kill -0 "$app_pid" 2>/dev/null; do
-  [ "$(now_ms)" -lt "$deadline" ] || fail "the window did not close on Ctrl+Q"
-  sleep 0.1
-done
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 0 ] || fail "the program ended with $status"
+app_ended
 echo "window_e2e: passed"

@@ -17,3 +17,15 @@ wait_for() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | awk 'NR == 1' || true; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
+# app_ended: after Ctrl+Q, the window's process ends within ten seconds
+# and with 0; otherwise the caller's fail says so.
+app_ended() {
+  local deadline=$(( $(now_ms) + 10000 )) status=0
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the window did not close on Ctrl+Q"
+    sleep 0.1
+  done
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 0 ] || fail "the program ended with $status"
+}
