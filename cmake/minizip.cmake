@@ -1,5 +1,6 @@
 # minizip reads and writes the zip of an XLSX; Debian's libminizip-dev on
-# Linux, the same source cross-built for Windows (scripts/windows).
+# Linux, the same source cross-built for Windows (scripts/windows). zlib
+# beside it: a long sheet is deflated in pieces by zlib itself.
 if(WIN32)
   # Both static, so the program needs no DLL of either.
   find_path(KELVORA_MINIZIP_INCLUDE unzip.h PATHS $ENV{KELVORA_MINIZIP_WIN}/include/minizip
@@ -13,7 +14,8 @@ if(WIN32)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(KELVORA_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+  pkg_check_modules(KELVORA_ZLIB REQUIRED IMPORTED_TARGET zlib)
   add_library(kelvora_minizip INTERFACE)
-  target_link_libraries(kelvora_minizip INTERFACE PkgConfig::KELVORA_MINIZIP)
+  target_link_libraries(kelvora_minizip INTERFACE PkgConfig::KELVORA_MINIZIP PkgConfig::KELVORA_ZLIB)
 endif()
 

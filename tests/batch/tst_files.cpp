@@ -327,6 +327,56 @@ private slots:
         QCOMPARE(readAll(source), (QList<QStringList>{{u"obec"_s}}));
     }
 
+    // An entry deflated in pieces reads back as the bytes given, in their
+    // order: each piece's end and the stream's end where a reader expects
+    // them, and the checksum and size of the whole (the reader checks both
+    // on closing the entry).
+    void piecesReadBackWhole_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QByteArray noise(300000, Qt::Uninitialized);
+        quint32 x = 2463534242u;
+        for (char &c : noise) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = char(x);
+        }
+        QByteArray rows;
+        for (int i = 0; rows.size() < (3 << 20); ++i)
+            rows += "<row r=\"" + QByteArray::number(i) + "\"><c><v>" + QByteArray::number(i * 7) + "</v></c></row>";
+        QTest::newRow("none") << QList<QByteArray>{};
+        QTest::newRow("one empty") << QList<QByteArray>{QByteArray()};
+        QTest::newRow("one byte, empty, one byte") << QList<QByteArray>{"a", QByteArray(), "b"};
+        // Incompressible: stored blocks inside a piece.
+        QTest::newRow("noise between text") << QList<QByteArray>{"<x>", noise, rows.left(70000), noise.left(1)};
+        QTest::newRow("long repeating text in three") << QList<QByteArray>{rows.left(1 << 20), rows.mid(1 << 20, 1), rows.mid((1 << 20) + 1)};
+    }
+    void piecesReadBackWhole()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        ZipWriter zip;
+        zip.begin(u"a.txt"_s);
+        zip.write("before");
+        zip.end();
+        zip.beginPieces(u"b.txt"_s);
+        QByteArray whole;
+        for (const QByteArray &p : pieces) {
+            zip.writePiece(ZipWriter::deflatePiece(p));
+            whole += p;
+        }
+        zip.endPieces();
+        zip.begin(u"c.txt"_s);
+        zip.write("after");
+        zip.end();
+        const QString file = write(u"pieces.zip"_s, zip.finish());
+        ZipReader back(file);
+        QCOMPARE(back.entryNames(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}));
+        QCOMPARE(back.readAll(u"a.txt"_s), QByteArray("before"));
+        QVERIFY(back.readAll(u"b.txt"_s) == whole);
+        QCOMPARE(back.readAll(u"c.txt"_s), QByteArray("after"));
+    }
+
     void csvResultsBytes()
     {
         // One row through the whole path: the results CSV's bytes.

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kel::batch {
 
@@ -219,7 +220,9 @@ void ZipWriter::fail(const QString &what) const
     throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + reason);
 }
 
-void ZipWriter::begin(const QString &name)
+namespace {
+
+zip_fileinfo entryInfo()
 {
     zip_fileinfo info{};
     const QDateTime now = QDateTime::currentDateTime();
@@ -229,9 +232,92 @@ void ZipWriter::begin(const QString &name)
     info.tmz_date.tm_hour = uInt(now.time().hour());
     info.tmz_date.tm_min = uInt(now.time().minute());
     info.tmz_date.tm_sec = uInt(now.time().second());
+    return info;
+}
+
+} // namespace
+
+void ZipWriter::begin(const QString &name)
+{
+    const zip_fileinfo info = entryInfo();
     if (zipOpenNewFileInZip64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
                               nullptr, Z_DEFLATED, Z_BEST_SPEED, 0)
         != ZIP_OK)
+        fail({});
+}
+
+ZipWriter::Piece ZipWriter::deflatePiece(QByteArrayView bytes)
+{
+    Piece piece;
+    piece.size = bytes.size();
+    piece.crc = quint32(crc32(0L, nullptr, 0));
+    z_stream z{};
+    // Raw deflate, as a zip entry holds it, at the level of every other entry.
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    const char *in = bytes.data();
+    qsizetype left = bytes.size();
+    piece.deflated.resize(qsizetype(deflateBound(&z, uLong(std::min<qsizetype>(left, qsizetype(1) << 30)))) + 64);
+    qsizetype out = 0;
+    bool failed = false;
+    for (;;) {
+        // zlib takes at most 4 GB at once.
+        if (z.avail_in == 0 && left > 0) {
+            const qsizetype now = std::min<qsizetype>(left, qsizetype(1) << 30);
+            piece.crc = quint32(crc32(uLong(piece.crc), reinterpret_cast<const Bytef *>(in), uInt(now)));
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+            z.avail_in = uInt(now);
+            in += now;
+            left -= now;
+        }
+        // A sync flush ends the piece on a byte boundary without ending the
+        // stream, so that the next piece can follow it.
+        const int flush = left == 0 ? Z_SYNC_FLUSH : Z_NO_FLUSH;
+        if (piece.deflated.size() - out < 64)
+            piece.deflated.resize(piece.deflated.size() * 2);
+        z.next_out = reinterpret_cast<Bytef *>(piece.deflated.data() + out);
+        z.avail_out = uInt(std::min<qsizetype>(piece.deflated.size() - out, qsizetype(1) << 30));
+        const uInt room = z.avail_out;
+        const int status = deflate(&z, flush);
+        out += qsizetype(room - z.avail_out);
+        if (status == Z_STREAM_ERROR) {
+            failed = true;
+            break;
+        }
+        if (flush == Z_SYNC_FLUSH && z.avail_in == 0 && z.avail_out != 0)
+            break;
+    }
+    deflateEnd(&z);
+    if (failed)
+        throw std::bad_alloc();
+    piece.deflated.truncate(out);
+    return piece;
+}
+
+void ZipWriter::beginPieces(const QString &name)
+{
+    const zip_fileinfo info = entryInfo();
+    if (zipOpenNewFileInZip2_64(static_cast<zipFile>(zip_), name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0,
+                                nullptr, Z_DEFLATED, Z_BEST_SPEED, 1, 0)
+        != ZIP_OK)
+        fail({});
+    piecesCrc_ = quint32(crc32(0L, nullptr, 0));
+    piecesSize_ = 0;
+}
+
+void ZipWriter::writePiece(const Piece &piece)
+{
+    write(piece.deflated);
+    piecesCrc_ = quint32(crc32_combine(uLong(piecesCrc_), uLong(piece.crc), z_off_t(piece.size)));
+    piecesSize_ += piece.size;
+}
+
+void ZipWriter::endPieces()
+{
+    // The stream's last block: empty, fixed codes, marked last.
+    static const char last[] = {0x03, 0x00};
+    write(QByteArrayView(last, 2));
+    if (zipCloseFileInZipRaw64(static_cast<zipFile>(zip_), ZPOS64_T(piecesSize_), uLong(piecesCrc_)) != ZIP_OK)
         fail({});
 }
 

@@ -78,6 +78,21 @@ public:
     void begin(const QString &name);
     void write(QByteArrayView bytes);
     void end();
+
+    // An entry deflated elsewhere, piece by piece, so that a long entry is
+    // deflated on several threads at once: deflatePiece runs on any thread,
+    // and the pieces are written in their order between beginPieces and
+    // endPieces. Each piece ends on a byte, none ends the stream, so they
+    // follow one another as one deflate stream; endPieces ends it.
+    struct Piece {
+        QByteArray deflated;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+    static Piece deflatePiece(QByteArrayView bytes);
+    void beginPieces(const QString &name);
+    void writePiece(const Piece &piece);
+    void endPieces();
     // Closes the archive, all of it on the disk.
     void close();
     // The closed archive's bytes into out, piece by piece; false when the
@@ -96,6 +111,9 @@ private:
     // program ends.
     kel::ScratchFile file_;
     void *zip_ = nullptr;
+    // Of the pieces written so far into the entry being written.
+    quint32 piecesCrc_ = 0;
+    qint64 piecesSize_ = 0;
 };
 
 } // namespace kel::batch
