@@ -40,11 +40,19 @@ set +e
 rc=$?
 set -e
 [ "$rc" -eq 1 ] || { echo "expected exit code 1 (Rudolec's row), got $rc"; exit 1; }
+# A region long enough that the Rozdíly sheet is written in several pieces:
+# 3 000 municipalities, "varianta A" with 1,5 ha of gardens more in each.
+{
+  echo "kod_obce;obec;scenar;obyvatel;obyvatel_c;obyvatel_p;zahrady_ha;zahrady_t_ha"
+  for ((i = 0; i < 3000; i++)); do echo "$((500000 + i));Obec $i;;100;50;50;1;10"; done
+  for ((i = 0; i < 3000; i++)); do echo "$((500000 + i));Obec $i;varianta A;100;50;50;2,5;10"; done
+} >dlouha.csv
+"$davka" dlouha.csv -o dlouha.xlsx >/dev/null
 "$davka" --vzor vzor.xlsx >/dev/null
 "$davka" --vzor vzor.csv >/dev/null
 
 if [ "$have_gnumeric" -eq 1 ]; then
-  for book in ours vzor srovnani; do
+  for book in ours vzor srovnani dlouha; do
     ssconvert "$book.xlsx" "$book.gnumeric" >"$book.ssconvert.log" 2>&1 \
       || { cat "$book.ssconvert.log"; exit 1; }
     if [ -s "$book.ssconvert.log" ]; then
@@ -54,7 +62,7 @@ if [ "$have_gnumeric" -eq 1 ]; then
 fi
 
 "$checker" - "$have_gnumeric" "${python:+1}" <<'PY'
-import csv, gzip, re, sys, warnings
+import csv, gzip, re, sys, warnings, zipfile
 import xml.etree.ElementTree as ET
 
 use_gnumeric = sys.argv[1] == "1"
@@ -142,7 +150,10 @@ def check_against_csv(client, sheet, cells, table, echo_columns):
     return numbers
 
 books = {}
-for name in ("ours", "vzor", "srovnani"):
+for name in ("ours", "vzor", "srovnani", "dlouha"):
+    # Every entry's checksum, as an unzip tool tests it.
+    with zipfile.ZipFile(f"{name}.xlsx") as z:
+        assert z.testzip() is None, (name, z.testzip())
     if use_gnumeric:
         books.setdefault(name, {})["gnumeric"] = gnumeric_book(f"{name}.gnumeric")
     if use_openpyxl:
@@ -192,6 +203,22 @@ for client, book in books["srovnani"].items():
                      ("Radostín", "varianta A"): -164.6, ("Osová", "varianta B"): 0.0,
                      ("Netín", "varianta B"): 0.0}, (client, diffs)
     print(client, "comparison: the paired differences read back")
+# Every pair of the long region in its row, in the table's order: BRO up by
+# 1,5 ha × 10 t/ha = 15 t, the rest the same.
+for client, book in books["dlouha"].items():
+    sheet = book["Rozdíly"]
+    assert sheet[(0, 8)] == ("s", "BRO [t]"), (client, sheet[(0, 8)])
+    assert max(r for r, c in sheet) == 3000, client
+    for i in range(3000):
+        row = {c: v for (r, c), v in sheet.items() if r == i + 1} if i in (0, 1023, 1024, 2999) else None
+        assert sheet[(i + 1, 0)] == ("s", str(500000 + i)), (client, i, sheet.get((i + 1, 0)))
+        assert sheet[(i + 1, 1)] == ("s", f"Obec {i}"), (client, i)
+        assert sheet[(i + 1, 8)] == ("n", 15.0), (client, i, sheet.get((i + 1, 8)))
+        if row is not None:
+            assert row == {0: ("s", str(500000 + i)), 1: ("s", f"Obec {i}"), 2: ("s", "varianta A"),
+                           3: ("n", 0.0), 4: ("n", 0.0), 5: ("n", 0.0), 6: ("n", 0.0), 7: ("n", 0.0),
+                           8: ("n", 15.0)}, (client, i, row)
+    print(client, "long comparison: 3 000 pairs read back")
 # The two clients see every sheet alike, the sheets no CSV holds too.
 for name, by_client in books.items():
     if len(by_client) == 2:

@@ -73,19 +73,19 @@ void checkRow(SheetWriter &sheet, const Problem &p)
 
 // The differences into their sheet and the checks after the problems, as
 // the walk makes them.
-void differenceSheet(SheetWriter &sheet, SheetWriter &checks, const SummaryWalk &walk)
+// Their rows are made on worker threads: the sheet comes after the table's
+// last row, with nothing left to run beside it.
+void differenceSheet(ZipWriter &zip, int index, const SheetOptions &options, SheetWriter &checks,
+                     const SummaryWalk &walk)
 {
-    sheet.texts(differenceColumns());
-    ResultRow cells;
-    walk(
-        [&](const DifferenceRow &d) {
-            cells.clear();
-            cells << text(d.code) << text(d.name) << text(d.scenario);
-            for (const auto &v : d.differences)
-                cells.append(maybe(v));
-            sheet.row(cells);
-        },
-        [&](const Problem &p) { checkRow(checks, p); });
+    ParallelSheet<DifferenceRow> sheet(zip, index, options, differenceColumns(),
+                                       [](const DifferenceRow &d, ResultRow &cells) {
+                                           cells << text(d.code) << text(d.name) << text(d.scenario);
+                                           for (const auto &v : d.differences)
+                                               cells.append(maybe(v));
+                                       });
+    walk([&](const DifferenceRow &d) { sheet.add(d); }, [&](const Problem &p) { checkRow(checks, p); });
+    sheet.end();
 }
 
 const QString resultsName = QStringLiteral("Výsledky");
@@ -161,10 +161,8 @@ public:
         summarySheet(summary, summary_);
         summary.end();
 
-        SheetWriter differences(zip_, 3, {differencesName, {10, 24, 20, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}});
-        differenceSheet(differences, *checks_,
+        differenceSheet(zip_, 3, {differencesName, {10, 24, 20, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}}, *checks_,
                         walk_ ? walk_ : SummaryWalk([](const DifferenceSink &, const CheckSink &) {}));
-        differences.end();
         walk_ = {};
 
         for (const Problem &p : problems)

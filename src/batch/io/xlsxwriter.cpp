@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <thread>
 
 namespace kel::batch {
 
@@ -88,97 +89,20 @@ void SheetWriter::put(QByteArrayView bytes)
                          + czechReason(spill_->errorString()) + u'.');
 }
 
-void SheetWriter::measure(const ResultRow &cells)
+namespace {
+
+void measure(std::vector<int> &widths, const ResultRow &cells)
 {
-    if (options_.widths.size() < std::size_t(cells.size()))
-        options_.widths.resize(std::size_t(cells.size()), 0);
+    if (widths.size() < std::size_t(cells.size()))
+        widths.resize(std::size_t(cells.size()), 0);
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        int &width = options_.widths[std::size_t(i)];
+        int &width = widths[std::size_t(i)];
         width = std::max(width, std::min(widestColumn, longestLine(cells[i].text) + 2));
     }
 }
 
-// The head comes once the first rows are in: the widths of the columns go
-// before the rows.
-void SheetWriter::start()
-{
-    started_ = true;
-    XmlWriter head;
-    head.raw(QByteArrayView(xmlDeclaration));
-    head.raw("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-             "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-             "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>");
-    if (!options_.widths.empty()) {
-        head.raw("<cols>");
-        for (std::size_t i = 0; i < options_.widths.size(); ++i) {
-            head.raw("<col min=\"");
-            head.number(qint64(i + 1));
-            head.raw("\" max=\"");
-            head.number(qint64(i + 1));
-            head.raw("\" width=\"");
-            head.number(std::max(options_.widths[i], 8));
-            head.raw("\" customWidth=\"1\"/>");
-        }
-        head.raw("</cols>");
-    }
-    head.raw("<sheetData>");
-    put(head.view());
-}
-
-void SheetWriter::row(const ResultRow &cells)
-{
-    if (row_ >= sheetRowLimit) {
-        const QString sheet = QStringLiteral("list „") + options_.name
-                              + QStringLiteral("“ by měl víc než 1 048 576 řádků, a víc jich list sešitu XLSX "
-                                               "nepojme. Zapište výsledky do CSV, nebo tabulku rozdělte.");
-        if (target_.isEmpty())
-            throw InputError(sheet.at(0).toUpper() + sheet.mid(1));
-        throw InputError(QStringLiteral("Soubor „") + target_ + QStringLiteral("“ nelze zapsat: ") + sheet);
-    }
-    ++row_;
-    if (row_ <= measuredRows)
-        measure(cells);
-    xml_.raw("<row r=\"");
-    xml_.number(row_);
-    xml_.raw("\">");
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const ResultCell &c = cells[i];
-        if (c.text.isEmpty())
-            continue;
-        // A workbook holds a million cells and more: the reference and a
-        // figure's digits go in without a string made for them.
-        char letters[4];
-        int used = 0;
-        for (int col = int(i) + 1; col > 0; col = (col - 1) / 26)
-            letters[used++] = char('A' + (col - 1) % 26);
-        std::reverse(letters, letters + used);
-        xml_.raw("<c r=\"");
-        xml_.raw(QByteArrayView(letters, used));
-        xml_.number(row_);
-        xml_.raw("\"");
-        if (c.number || c.numericText) {
-            xml_.raw("><v>");
-            if (c.numericText)
-                xml_.text(QString(c.text).replace(u',', u'.'));
-            else if (!putAsciiDigits(c.text))
-                xml_.text(c.text);
-            xml_.raw("</v></c>");
-            continue;
-        }
-        const bool keepSpaces = c.text.front().isSpace() || c.text.back().isSpace() || c.text.contains(u'\n');
-        if (keepSpaces)
-            xml_.raw(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-        else
-            xml_.raw(" t=\"inlineStr\"><is><t>");
-        xml_.text(c.text);
-        xml_.raw("</t></is></c>");
-    }
-    xml_.raw("</row>");
-    if (row_ == measuredRows || xml_.size() >= (1 << 20))
-        flush();
-}
-
-bool SheetWriter::putAsciiDigits(const QString &digits)
+// Writes a figure's printed digits as they are; false for any other text.
+bool putAsciiDigits(XmlWriter &xml, const QString &digits)
 {
     // The printed digits of a figure: a sign, digits, a point, an exponent.
     char buffer[48];
@@ -190,24 +114,124 @@ bool SheetWriter::putAsciiDigits(const QString &digits)
             return false;
         buffer[k] = char(u);
     }
-    xml_.raw(QByteArrayView(buffer, digits.size()));
+    xml.raw(QByteArrayView(buffer, digits.size()));
     return true;
 }
 
-void SheetWriter::texts(const QStringList &texts)
+void putRow(XmlWriter &xml, qint64 row, const ResultRow &cells)
+{
+    xml.raw("<row r=\"");
+    xml.number(row);
+    xml.raw("\">");
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const ResultCell &c = cells[i];
+        if (c.text.isEmpty())
+            continue;
+        // A workbook holds a million cells and more: the reference and a
+        // figure's digits go in without a string made for them.
+        char letters[4];
+        int used = 0;
+        for (int col = int(i) + 1; col > 0; col = (col - 1) / 26)
+            letters[used++] = char('A' + (col - 1) % 26);
+        std::reverse(letters, letters + used);
+        xml.raw("<c r=\"");
+        xml.raw(QByteArrayView(letters, used));
+        xml.number(row);
+        xml.raw("\"");
+        if (c.number || c.numericText) {
+            xml.raw("><v>");
+            if (c.numericText)
+                xml.text(QString(c.text).replace(u',', u'.'));
+            else if (!putAsciiDigits(xml, c.text))
+                xml.text(c.text);
+            xml.raw("</v></c>");
+            continue;
+        }
+        const bool keepSpaces = c.text.front().isSpace() || c.text.back().isSpace() || c.text.contains(u'\n');
+        if (keepSpaces)
+            xml.raw(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+        else
+            xml.raw(" t=\"inlineStr\"><is><t>");
+        xml.text(c.text);
+        xml.raw("</t></is></c>");
+    }
+    xml.raw("</row>");
+}
+
+// The head, once the first rows are in: the widths of the columns go
+// before the rows.
+void putHead(XmlWriter &head, const std::vector<int> &widths)
+{
+    head.raw(QByteArrayView(xmlDeclaration));
+    head.raw("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+             "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>");
+    if (!widths.empty()) {
+        head.raw("<cols>");
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            head.raw("<col min=\"");
+            head.number(qint64(i + 1));
+            head.raw("\" max=\"");
+            head.number(qint64(i + 1));
+            head.raw("\" width=\"");
+            head.number(std::max(widths[i], 8));
+            head.raw("\" customWidth=\"1\"/>");
+        }
+        head.raw("</cols>");
+    }
+    head.raw("<sheetData>");
+}
+
+ResultRow textRow(const QStringList &texts)
 {
     ResultRow cells;
     cells.reserve(texts.size());
     for (const QString &t : texts)
         cells.append({t, false});
-    row(cells);
+    return cells;
 }
+
+const char *const sheetEnd = "</sheetData></worksheet>";
+
+[[noreturn]] void tooManyRows(const QString &name, const QString &target)
+{
+    const QString sheet = QStringLiteral("list „") + name
+                          + QStringLiteral("“ by měl víc než 1 048 576 řádků, a víc jich list sešitu XLSX "
+                                           "nepojme. Zapište výsledky do CSV, nebo tabulku rozdělte.");
+    if (target.isEmpty())
+        throw InputError(sheet.at(0).toUpper() + sheet.mid(1));
+    throw InputError(QStringLiteral("Soubor „") + target + QStringLiteral("“ nelze zapsat: ") + sheet);
+}
+
+} // namespace
+
+void SheetWriter::start()
+{
+    started_ = true;
+    XmlWriter head;
+    putHead(head, options_.widths);
+    put(head.view());
+}
+
+void SheetWriter::row(const ResultRow &cells)
+{
+    if (row_ >= sheetRowLimit)
+        tooManyRows(options_.name, target_);
+    ++row_;
+    if (row_ <= measuredRows)
+        measure(options_.widths, cells);
+    putRow(xml_, row_, cells);
+    if (row_ == measuredRows || xml_.size() >= (1 << 20))
+        flush();
+}
+
+void SheetWriter::texts(const QStringList &texts) { row(textRow(texts)); }
 
 void SheetWriter::end()
 {
     if (!started_)
         start();
-    xml_.raw("</sheetData></worksheet>");
+    xml_.raw(QByteArrayView(sheetEnd));
     flush();
     if (zip_)
         zip_->end();
@@ -223,6 +247,83 @@ void SheetWriter::flush()
     }
     put(xml_.view());
     xml_.clear();
+}
+
+namespace {
+
+// One piece's rows from row first on, deflated; the first piece (with the
+// header) also measures the widths and puts the head before its rows.
+ZipWriter::Piece makePiece(qint64 first, std::size_t n, const SheetPieces::PieceRows &rows, bool withHead,
+                           const QStringList &header, std::vector<int> widths)
+{
+    XmlWriter body;
+    ResultRow cells;
+    qint64 row = first;
+    if (withHead) {
+        cells = textRow(header);
+        measure(widths, cells);
+        putRow(body, row++, cells);
+    }
+    for (std::size_t i = 0; i < n; ++i, ++row) {
+        cells.clear();
+        rows(i, cells);
+        if (withHead && row <= measuredRows)
+            measure(widths, cells);
+        putRow(body, row, cells);
+    }
+    if (!withHead)
+        return ZipWriter::deflatePiece(body.view());
+    XmlWriter whole;
+    putHead(whole, widths);
+    whole.raw(body.view());
+    return ZipWriter::deflatePiece(whole.view());
+}
+
+} // namespace
+
+SheetPieces::SheetPieces(ZipWriter &zip, int index, SheetOptions options, QStringList header)
+    : zip_(&zip), options_(std::move(options)), header_(std::move(header)),
+      mostWaiting_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8))
+{
+    zip_->beginPieces(sheetEntry(index));
+}
+
+SheetPieces::~SheetPieces()
+{
+    for (auto &piece : waiting_)
+        if (piece.valid())
+            piece.wait();
+}
+
+void SheetPieces::add(std::size_t n, PieceRows rows)
+{
+    if (rows_ + qint64(n) > sheetRowLimit)
+        tooManyRows(options_.name, zip_->target());
+    if (waiting_.size() >= mostWaiting_)
+        writeFirstWaiting();
+    const bool withHead = first_;
+    first_ = false;
+    waiting_.push_back(std::async(std::launch::async, makePiece, rows_ + (withHead ? 0 : 1), n, std::move(rows),
+                                  withHead, withHead ? header_ : QStringList(),
+                                  withHead ? options_.widths : std::vector<int>()));
+    rows_ += qint64(n);
+}
+
+void SheetPieces::writeFirstWaiting()
+{
+    std::future<ZipWriter::Piece> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    zip_->writePiece(next.get());
+}
+
+void SheetPieces::end()
+{
+    if (first_)
+        add(0, {});
+    while (!waiting_.empty())
+        writeFirstWaiting();
+    zip_->writePiece(ZipWriter::deflatePiece(QByteArrayView(sheetEnd)));
+    zip_->endPieces();
 }
 
 void writeWorkbookParts(ZipWriter &zip, const QStringList &sheets)

@@ -6,6 +6,10 @@
 
 #include <QIODevice>
 #include <QStringList>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace kel::batch {
@@ -45,9 +49,6 @@ public:
     void end();
 
 private:
-    void measure(const ResultRow &cells);
-    // Writes a figure's printed digits as they are; false for any other text.
-    bool putAsciiDigits(const QString &digits);
     void start();
     void flush();
 
@@ -60,6 +61,84 @@ private:
     XmlWriter xml_;
     qint64 row_ = 0;
     bool started_ = false;
+};
+
+// A long sheet made on several threads at once, for a sheet written after
+// the table's last row, when nothing else is left to run beside it. Its
+// rows come in pieces; each piece is made into its cells and XML and
+// deflated on a thread of its own while the next pieces come, and the
+// pieces go into the zip entry in their order. Only a few pieces wait, so
+// a sheet of any length takes the same memory. The sheet reads as the one
+// SheetWriter writes: the same head, widths from the first rows, cells.
+class SheetPieces {
+public:
+    // Makes the cells of the piece's i-th row, on a worker thread: it
+    // reads only what the piece holds.
+    using PieceRows = std::function<void(std::size_t i, ResultRow &cells)>;
+
+    SheetPieces(ZipWriter &zip, int index, SheetOptions options, QStringList header);
+    // Waits for the pieces still being made; the entry stays unfinished.
+    ~SheetPieces();
+    SheetPieces(const SheetPieces &) = delete;
+    SheetPieces &operator=(const SheetPieces &) = delete;
+
+    // The next n rows. Throws InputError past sheetRowLimit rows, and what
+    // the making of an earlier piece threw.
+    void add(std::size_t n, PieceRows rows);
+    void end();
+
+private:
+    void writeFirstWaiting();
+
+    ZipWriter *zip_;
+    SheetOptions options_;
+    QStringList header_;
+    qint64 rows_ = 1; // the header's
+    bool first_ = true;
+    std::size_t mostWaiting_;
+    std::deque<std::future<ZipWriter::Piece>> waiting_;
+};
+
+// The items of a long sheet, a piece at a time, into SheetPieces: cells
+// makes an item's row on a worker thread, from the item's copy alone.
+template <class Item>
+class ParallelSheet {
+public:
+    static constexpr std::size_t pieceRows = 1024;
+    using Cells = std::function<void(const Item &, ResultRow &)>;
+
+    ParallelSheet(ZipWriter &zip, int index, SheetOptions options, QStringList header, Cells cells)
+        : pieces_(zip, index, std::move(options), std::move(header)), cells_(std::move(cells))
+    {
+        items_.reserve(pieceRows);
+    }
+
+    void add(const Item &item)
+    {
+        items_.push_back(item);
+        if (items_.size() == pieceRows)
+            send();
+    }
+    void end()
+    {
+        send();
+        pieces_.end();
+    }
+
+private:
+    void send()
+    {
+        if (items_.empty())
+            return;
+        auto items = std::make_shared<const std::vector<Item>>(std::move(items_));
+        items_ = {};
+        items_.reserve(pieceRows);
+        pieces_.add(items->size(), [items, cells = cells_](std::size_t i, ResultRow &row) { cells((*items)[i], row); });
+    }
+
+    SheetPieces pieces_;
+    Cells cells_;
+    std::vector<Item> items_;
 };
 
 // The parts every workbook needs besides its sheets, which were written as
