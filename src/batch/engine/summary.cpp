@@ -315,15 +315,22 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                 }
                 paired[std::size_t(e.place)] = true;
                 ++s.pairs;
+                ++summary.differenceCount;
                 const Ledger::Entry &be = entries[std::size_t(b)];
-                DifferenceRow d{ledger.code(e.place), ledger.name(e.place),
-                                s.scenario, e.row, be.row, {}};
+                // A row nobody takes is not made: past the rows kept, a
+                // summary for its sums alone only adds up the pairs.
+                const bool wanted = each || summary.differences.size() < kept;
+                DifferenceRow d;
+                if (wanted)
+                    d = {ledger.code(e.place), ledger.name(e.place), s.scenario, e.row, be.row, {}};
                 for (int f = 0; f < figureCount; ++f) {
                     Sum one, other;
                     if (!one.take(ledger, e, f) || !other.take(ledger, be, f))
                         continue;
                     mine[std::size_t(f)].take(ledger, e, f);
                     theirs[std::size_t(f)].take(ledger, be, f);
+                    if (!wanted)
+                        continue;
                     const std::optional<Extended> a = one.value(f), b2 = other.value(f);
                     if (figureIsRate(f)) {
                         // A municipality's own rate is the model's figure.
@@ -332,7 +339,6 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                         d.differences[std::size_t(f)] = subtract(*a, *b2);
                     }
                 }
-                ++summary.differenceCount;
                 if (each)
                     each(d);
                 if (summary.differences.size() < kept)
