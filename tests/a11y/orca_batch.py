@@ -112,19 +112,14 @@ def summary_row(speech, row):
 
 
 def chart_panel(speech, title):
-    """A panel of the chart as Orca says it: its title, then each
-    scenario's value. Returns the values by scenario."""
-    pattern = re.compile(re.escape(title) + r": výchozí (\d+(?:,\d+)?), varianta A (\d+(?:,\d+)?)\.$")
+    """A panel of the chart as Orca says it: its title, each scenario's
+    value, then varianta A's difference from výchozí. Returns them by the
+    Souhrn's column titles."""
+    pattern = re.compile(re.escape(title) + f": výchozí ({NUMBER}), varianta A ({NUMBER})\\. "
+                         f"Rozdíl proti „výchozí“: varianta A ({NUMBER})\\.$")
     said = speech.expect(lambda u: pattern.search(u.strip()), f"the chart's panel {title!r} with its values")
     m = pattern.search(said.strip())
-    return {"výchozí": m.group(1), "varianta A": m.group(2)}
-
-
-def as_shown(value):
-    """A figure of the chart as Souhrn shows it: two decimals, the
-    thousands apart."""
-    fixed = f"{float(value.replace(',', '.')):,.2f}"
-    return fixed.replace(",", "\xa0").replace(".", ",")
+    return dict(zip(SUMMARY_COLUMNS, m.groups()))
 
 
 def journey(speech, window):
@@ -226,10 +221,10 @@ def journey(speech, window):
                   and "BRO [t]: výchozí " in u and "Náklady na dopravu [Kč]: výchozí " in u,
                   "the chart's text equivalent")
     show(speech)
-    # The region's totals are those of Souhrn, which shows them rounded.
-    for scenario in ("výchozí", "varianta A"):
-        check(as_shown(first[scenario]) == waste[scenario],
-              f"the chart says {first[scenario]} for {scenario}, Souhrn {waste[scenario]!r}")
+    # The region's totals and the difference are those Souhrn shows.
+    for column in SUMMARY_COLUMNS:
+        check(first[column] == waste[column],
+              f"the chart says {first[column]!r} for {column}, Souhrn {waste[column]!r}")
     for key, title in (("Right", "BRO [t]"), ("Right", "Počet kontejnerů [ks]"), ("Left", "BRO [t]")):
         speech.mark()
         keys(key)

@@ -71,7 +71,7 @@ struct Outputs {
     SummaryTab tab;
     QStringList notes; // the tab's notes, line by line
     QList<QStringList> differenceTexts, differenceExact; // the Rozdíly tab
-    ChartData chart;
+    ChartData chart, radostinChart;
     QStringList csvHeader;
     QList<QStringList> csvRows;
     QList<SheetRow> souhrnSheet, rozdilySheet;
@@ -323,6 +323,13 @@ class TestAgreement : public QObject {
             out->differenceTexts << texts;
             out->differenceExact << exact;
         }
+        const int radostin = w.municipalityPicker()->findText(QStringLiteral("500004 Radostín"));
+        if (radostin < 0) {
+            QTest::qFail("Radostín is not offered for its chart", __FILE__, __LINE__);
+            return *out;
+        }
+        w.municipalityPicker()->setCurrentIndex(radostin);
+        out->radostinChart = w.chartView()->chart();
         w.municipalityPicker()->setCurrentIndex(0);
         out->chart = w.chartView()->chart();
 
@@ -635,13 +642,18 @@ private slots:
         }
     }
 
-    // The region's chart shows the tab's totals of each scenario.
+    // The region's chart shows the tab's totals of each scenario and, under
+    // the other scenarios' bars, their differences from the chosen baseline:
+    // the same digits, printed as the tab shows them.
     void chartIsTheTab_data() { baselines(); }
     void chartIsTheTab()
     {
         QFETCH(QString, baseline);
         const Outputs &o = outputs(baseline);
         QCOMPARE(o.chart.scenarios, scenariosOf(o));
+        QCOMPARE(o.chart.baseline, baseline);
+        QVERIFY(o.chart.baselineAt >= 0);
+        QCOMPARE(o.chart.scenarios[o.chart.baselineAt], baseline);
         QVERIFY(!o.chart.panels.empty());
         QSet<QString> titles;
         for (int f = 0; f < figureCount; ++f)
@@ -649,11 +661,84 @@ private slots:
         for (const ChartData::Panel &panel : o.chart.panels) {
             QVERIFY2(titles.contains(panel.title), qPrintable(panel.title));
             QCOMPARE(qsizetype(panel.values.size()), o.chart.scenarios.size());
+            QCOMPARE(qsizetype(panel.differences.size()), o.chart.scenarios.size());
             for (qsizetype s = 0; s < o.chart.scenarios.size(); ++s) {
+                const QString &scenario = o.chart.scenarios[s];
                 const auto &v = panel.values[std::size_t(s)];
-                QCOMPARE(v ? floatToStr(*v, u',') : QString(), o.tab[o.chart.scenarios[s]][panel.title].exact);
+                const Cell &value = o.tab[scenario][panel.title];
+                QCOMPARE(v ? floatToStr(*v, u',') : QString(), value.exact);
+                QCOMPARE(chartValueText(panel, v), value.text);
+                const auto &d = panel.differences[std::size_t(s)];
+                if (s == o.chart.baselineAt) {
+                    QVERIFY(!d);
+                    continue;
+                }
+                const Cell &difference = o.tab[differenceColumn(scenario, baseline)][panel.title];
+                QCOMPARE(d ? floatToStr(*d, u',') : QString(), difference.exact);
+                QCOMPARE(chartDifferenceText(panel, d), difference.text);
             }
         }
+    }
+
+    // The chart in words, worked by hand (the figures above): each
+    // scenario's waste, then the differences from the chosen baseline.
+    void chartTextWorkedByHand_data()
+    {
+        QTest::addColumn<QString>("baseline");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the default baseline")
+            << QStringLiteral("výchozí")
+            << QStringLiteral("Odpad celkem [t]: výchozí 2 796,80, varianta A 2 491,69, varianta B 287,68. "
+                              "Rozdíl proti „výchozí“: varianta A −161,14, varianta B 0,00.");
+        QTest::newRow("a chosen baseline")
+            << QStringLiteral("varianta A")
+            << QStringLiteral("Odpad celkem [t]: výchozí 2 796,80, varianta A 2 491,69, varianta B 287,68. "
+                              "Rozdíl proti „varianta A“: výchozí +161,14, varianta B −3,46.");
+    }
+    void chartTextWorkedByHand()
+    {
+        QFETCH(QString, baseline);
+        QFETCH(QString, text);
+        text.replace(QRegularExpression(QStringLiteral("(?<=[0-9]) (?=[0-9])")), QString(noBreakSpace));
+        const Outputs &o = outputs(baseline);
+        QVERIFY(!o.chart.panels.empty());
+        QCOMPARE(o.chart.panels.front().title, QStringLiteral("Odpad celkem [t]"));
+        QCOMPARE(panelText(o.chart, o.chart.panels.front()), text);
+        QVERIFY(o.chart.differenceNote.contains(QStringLiteral("„") + baseline + QStringLiteral("“")));
+    }
+
+    // A municipality's chart: its bars are its rows, its differences its
+    // Rozdíly rows. Radostín against varianta A: 823 − 658,4 t.
+    void municipalityChartIsItsRozdilyRow_data() { baselines(); }
+    void municipalityChartIsItsRozdilyRow()
+    {
+        QFETCH(QString, baseline);
+        const Outputs &o = outputs(baseline);
+        const ChartData &c = o.radostinChart;
+        QCOMPARE(c.scenarios, (QStringList{QStringLiteral("výchozí"), QStringLiteral("varianta A")}));
+        QCOMPARE(c.scenarios.value(c.baselineAt), baseline);
+        QVERIFY(!c.panels.empty());
+        const QString other = baseline == u"výchozí" ? QStringLiteral("varianta A") : QStringLiteral("výchozí");
+        const QStringList *row = nullptr;
+        for (const QStringList &r : o.differenceExact)
+            if (r.value(0) == u"500004" && r.value(2) == other)
+                row = &r;
+        QVERIFY(row);
+        for (const ChartData::Panel &panel : c.panels) {
+            int f = 0;
+            while (f < figureCount && figureTitle(f) != panel.title)
+                ++f;
+            QVERIFY2(f < figureCount, qPrintable(panel.title));
+            QVERIFY(!panel.differences[std::size_t(c.baselineAt)]);
+            const auto &d = panel.differences[std::size_t(1 - c.baselineAt)];
+            QCOMPARE(d ? floatToStr(*d, u',') : QString(), row->value(3 + f));
+        }
+        QCOMPARE(panelText(c, c.panels.front()),
+                 baseline == u"výchozí"
+                     ? QStringLiteral("Odpad celkem [t]: výchozí 823,00, varianta A 658,40. Rozdíl proti „výchozí“: "
+                                      "varianta A −164,60.")
+                     : QStringLiteral("Odpad celkem [t]: výchozí 823,00, varianta A 658,40. Rozdíl proti „varianta A“: "
+                                      "výchozí +164,60."));
     }
 
     // The CSV's row figures, added in exact decimals over the rows that

@@ -1645,8 +1645,17 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("<pattern id=\"h1\"")));
         QVERIFY(text.contains(QStringLiteral(">varianta A</text>")));
         QVERIFY(text.contains(QStringLiteral(">BRO [t]</text>")));
-        QVERIFY(text.contains(QStringLiteral(">") + floatToStr(w.model()->totals()[0].sum(broCelkemT), u',')
-                              + QStringLiteral("</text>")));
+        // The bars' values and the difference under varianta A's as the
+        // Souhrn shows them; the baseline named in the legend.
+        const QTableWidget *sum = w.summary();
+        QCOMPARE(sum->horizontalHeaderItem(1)->text(), QStringLiteral("varianta A"));
+        QCOMPARE(sum->horizontalHeaderItem(2)->text(), QStringLiteral("rozdíl varianta A proti „výchozí“"));
+        for (int column : {0, 1, 2}) {
+            const QString shown = sum->item(2 + broCelkemT, column)->text();
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(text.contains(QStringLiteral(">") + shown + QStringLiteral("</text>")), qPrintable(shown));
+        }
+        QVERIFY(text.contains(QStringLiteral(">výchozí (srovnávací)</text>")));
     }
 
     void reportHasEveryMunicipalitysFigures()

@@ -164,7 +164,7 @@ keys r
 through_dialog "Uložit graf jako SVG" "$tmp/graf.svg"
 wait_for 10000 test -s "$tmp/graf.svg" || fail "the chart was not exported"
 # The region's chart of the edited table: its BRO bars carry the totals
-# that the report's Souhrn prints rounded.
+# and the difference that the report's Souhrn prints.
 /usr/bin/python3 - "$tmp/graf.svg" "$tmp/report.txt" <<'PY' || fail "the exported chart is not the region's chart of the edited table"
 import re
 import sys
@@ -174,16 +174,21 @@ root = ET.parse(sys.argv[1]).getroot()
 if root.tag != "{http://www.w3.org/2000/svg}svg":
     sys.exit(f"the root is {root.tag}")
 texts = [(t.text or "").strip() for t in root.iter("{http://www.w3.org/2000/svg}text")]
-for wanted in ("Celý region – kraj", "Odpad celkem [t]", "BRO [t]", "Náklady na dopravu [Kč]", "výchozí",
-               "varianta A"):
+for wanted in ("Celý region – kraj", "Odpad celkem [t]", "BRO [t]", "Náklady na dopravu [Kč]",
+               "výchozí (srovnávací)", "varianta A"):
     if wanted not in texts:
         sys.exit(f"no text {wanted!r} in the chart: {texts}")
-# The panel's title, then its bars' values in the scenarios' order.
+# The panel's title, then its bars' values in the scenarios' order, then
+# varianta A's difference from výchozí, each as the report prints it.
 at = texts.index("BRO [t]")
-chart = [f"{float(v.replace(',', '.')):,.2f}".replace(",", " ").replace(".", ",") for v in texts[at + 1:at + 3]]
+chart = [v.replace("\u00a0", " ") for v in texts[at + 1:at + 4]]
 with open(sys.argv[2], encoding="utf-8") as f:
-    line = next(l for l in f if l.startswith("BRO [t] "))
-printed = [v.replace("\u00a0", " ") for v in re.findall(r"\d{1,3}(?:[ \u00a0]\d{3})*,\d\d", line)]
+    lines = [l.strip() for l in f]
+# Its values, then under them the differences over the pairs.
+at = next(i for i, l in enumerate(lines) if l.startswith("BRO [t] "))
+difference = next(l for l in lines[at:] if l.startswith("rozdíl proti „výchozí“ v párech"))
+printed = [v.replace("\u00a0", " ") for l in (lines[at], difference)
+           for v in re.findall(r"[+−]?\d{1,3}(?:[ \u00a0]\d{3})*,\d\d", l)]
 if chart != printed:
     sys.exit(f"the chart's BRO is {chart}, the report's {printed}")
 PY

@@ -853,11 +853,11 @@ void BatchWindow::refreshChart()
     }
     const int i = picker_->currentIndex();
     if (i <= 0) {
-        chart_->setChart(regionChart(QStringLiteral("Celý region – ") + reportTitle(), model_->totals()));
+        chart_->setChart(regionChart(QStringLiteral("Celý region – ") + reportTitle(), summaryData_));
         return;
     }
     const auto &[code, name] = pickerKeys_[std::size_t(i)];
-    chart_->setChart(municipalityChart(picker_->itemText(i), model_->table()->rows, code, name));
+    chart_->setChart(municipalityChart(picker_->itemText(i), model_->table()->rows, code, name, summaryData_));
 }
 
 void BatchWindow::showProblem(int row)

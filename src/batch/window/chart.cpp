@@ -82,6 +82,21 @@ struct Scene {
     std::vector<QRectF> panels;
 };
 
+QString legendText(const ChartData &chart, int scenario)
+{
+    return scenario == chart.baselineAt ? chart.scenarios[scenario] + QStringLiteral(" (srovnávací)")
+                                        : chart.scenarios[scenario];
+}
+
+bool hasDifferences(const ChartData &chart)
+{
+    for (const ChartData::Panel &panel : chart.panels)
+        for (const auto &d : panel.differences)
+            if (d)
+                return true;
+    return false;
+}
+
 Scene layout(const ChartData &chart, const QRectF &area)
 {
     Scene s;
@@ -102,11 +117,18 @@ Scene layout(const ChartData &chart, const QRectF &area)
             x = area.left();
         }
         s.bars.push_back({QRectF(x, top + small * 0.3, small * 2.4, small * 1.2), i});
-        s.texts.push_back({QRectF(x + small * 3, top, w - small * 3, legendRow), chart.scenarios[i],
+        s.texts.push_back({QRectF(x + small * 3, top, w - small * 3, legendRow), legendText(chart, i),
                            int(Qt::AlignLeft | Qt::AlignVCenter), false, small});
         x += w;
     }
-    top += legendRow * 1.5;
+    top += legendRow;
+    const bool differences = hasDifferences(chart);
+    if (differences) {
+        s.texts.push_back({QRectF(area.left(), top, area.width(), legendRow), chart.differenceNote,
+                           int(Qt::AlignLeft | Qt::AlignVCenter), false, small});
+        top += legendRow;
+    }
+    top += legendRow * 0.5;
     const int panels = int(chart.panels.size());
     const int columns = 3;
     const int rows = (panels + columns - 1) / columns;
@@ -119,7 +141,8 @@ Scene layout(const ChartData &chart, const QRectF &area)
         const QRectF inner = box.adjusted(small, 0, -small, -small);
         s.texts.push_back({QRectF(inner.left(), inner.top(), inner.width(), small * 2), panel.title,
                            int(Qt::AlignHCenter | Qt::AlignVCenter), true, small});
-        const QRectF plot = inner.adjusted(0, small * 4, 0, -small);
+        // Room under the axis for the differences.
+        const QRectF plot = inner.adjusted(0, small * 4, 0, differences ? -small * 2.6 : -small);
         s.lines.push_back(QLineF(plot.bottomLeft(), plot.bottomRight()));
         Extended max = 0;
         for (const auto &v : panel.values)
@@ -141,8 +164,14 @@ Scene layout(const ChartData &chart, const QRectF &area)
             const QRectF bar(plot.left() + slot * (qreal(i) + 0.15), plot.bottom() - h, slot * 0.7, h);
             s.bars.push_back({bar, int(i)});
             s.texts.push_back({QRectF(label.left() - slot * 0.1, bar.top() - small * 1.7, slot * 1.2, small * 1.6),
-                               floatToStr(*v, u','), int(Qt::AlignHCenter | Qt::AlignBottom), false, small * 0.85});
+                               chartValueText(panel, v), int(Qt::AlignHCenter | Qt::AlignBottom), false, small * 0.85});
         }
+        for (std::size_t i = 0; i < panel.differences.size(); ++i)
+            if (panel.differences[i])
+                s.texts.push_back({QRectF(plot.left() + slot * (qreal(i) - 0.1), plot.bottom() + small * 0.3,
+                                          slot * 1.2, small * 1.6),
+                                   chartDifferenceText(panel, panel.differences[i]),
+                                   int(Qt::AlignHCenter | Qt::AlignTop), false, small * 0.85});
     }
     return s;
 }
@@ -155,42 +184,90 @@ QBrush hatchBrush(int scenario)
 
 } // namespace
 
-ChartData regionChart(const QString &title, const QList<ScenarioTotals> &totals)
+ChartData regionChart(const QString &title, const Summary &summary)
 {
     ChartData c;
     c.title = title;
-    for (const ScenarioTotals &t : totals)
-        c.scenarios << t.scenario;
+    for (std::size_t s = 0; s < summary.scenarios.size(); ++s) {
+        c.scenarios << summary.scenarios[s].scenario;
+        if (summary.baselineFound && summary.scenarios[s].isBaseline) {
+            c.baseline = summary.baseline;
+            c.baselineAt = int(s);
+        }
+    }
+    if (c.baselineAt >= 0)
+        c.differenceNote = QStringLiteral("Pod sloupci rozdíl proti „") + c.baseline
+                           + QStringLiteral("“ přes obce, které mají oba scénáře.");
     for (const PanelFigure &shown : panelFigures()) {
-        ChartData::Panel panel{shown.title, {}};
-        for (const ScenarioTotals &t : totals)
-            panel.values.push_back(t.has(shown.figure) ? std::optional<Extended>(t.sum(shown.figure)) : std::nullopt);
+        ChartData::Panel panel{shown.figure, shown.title, {}, {}};
+        for (const ScenarioSummary &sc : summary.scenarios) {
+            const FigureSummary &fig = sc.figures[std::size_t(shown.figure)];
+            panel.values.push_back(fig.value);
+            panel.differences.push_back(c.baselineAt >= 0 && !sc.isBaseline ? fig.difference : std::nullopt);
+        }
         c.panels.push_back(std::move(panel));
     }
     return c;
 }
 
 ChartData municipalityChart(const QString &title, const std::vector<TableRow> &rows, const QString &code,
-                            const QString &name)
+                            const QString &name, const Summary &summary)
 {
     ChartData c;
     c.title = title;
+    const auto here = [&](const QString &rowCode, const QString &rowName) {
+        return code.isEmpty() ? rowCode.isEmpty() && rowName == name : rowCode == code;
+    };
     std::vector<const RowResult *> picked;
     for (const TableRow &r : rows) {
-        const bool same = code.isEmpty() ? r.input.cell(obec) == name && r.input.cell(kod_obce).isEmpty()
-                                         : r.input.cell(kod_obce) == code;
-        if (!same || r.result.duplicate)
+        if (!here(r.input.cell(kod_obce), r.input.cell(obec)) || r.result.duplicate)
             continue;
         c.scenarios << r.input.scenario();
         picked.push_back(&r.result);
     }
+    // Its differences are its Rozdíly rows, each scenario's against the
+    // baseline's row it was paired with.
+    std::vector<const DifferenceRow *> paired(picked.size(), nullptr);
+    if (summary.baselineFound) {
+        const QString baseKey = Accounting::scenarioKey(summary.baseline);
+        for (qsizetype i = 0; i < c.scenarios.size(); ++i)
+            if (c.baselineAt < 0 && Accounting::scenarioKey(c.scenarios[i]) == baseKey) {
+                c.baselineAt = int(i);
+                c.baseline = summary.baseline;
+            }
+        for (const DifferenceRow &d : summary.differences) {
+            if (!here(d.code, d.name))
+                continue;
+            const QString key = Accounting::scenarioKey(d.scenario);
+            for (qsizetype i = 0; i < c.scenarios.size(); ++i)
+                if (!paired[std::size_t(i)] && Accounting::scenarioKey(c.scenarios[i]) == key) {
+                    paired[std::size_t(i)] = &d;
+                    break;
+                }
+        }
+    }
+    if (c.baselineAt >= 0)
+        c.differenceNote = QStringLiteral("Pod sloupci rozdíl proti „") + c.baseline + QStringLiteral("“.");
     for (const PanelFigure &shown : panelFigures()) {
-        ChartData::Panel panel{shown.title, {}};
-        for (const RowResult *r : picked)
-            panel.values.push_back(r->figures[std::size_t(shown.figure)]);
+        ChartData::Panel panel{shown.figure, shown.title, {}, {}};
+        const std::size_t f = std::size_t(shown.figure);
+        for (std::size_t i = 0; i < picked.size(); ++i) {
+            panel.values.push_back(picked[i]->figures[f]);
+            panel.differences.push_back(paired[i] ? paired[i]->differences[f] : std::nullopt);
+        }
         c.panels.push_back(std::move(panel));
     }
     return c;
+}
+
+QString chartValueText(const ChartData::Panel &panel, const std::optional<Extended> &value)
+{
+    return value ? groupedFigure(*value, figureUnit(panel.figure)) : QString();
+}
+
+QString chartDifferenceText(const ChartData::Panel &panel, const std::optional<Extended> &difference)
+{
+    return difference ? groupedFigure(*difference, figureUnit(panel.figure), true) : QString();
 }
 
 void paintChart(QPainter &painter, const QRectF &area, const ChartData &chart)
@@ -327,12 +404,18 @@ QString chartText(const ChartData &chart)
 
 QString panelText(const ChartData &chart, const ChartData::Panel &panel)
 {
-    QStringList values;
+    QStringList values, differences;
     for (qsizetype i = 0; i < chart.scenarios.size() && i < qsizetype(panel.values.size()); ++i) {
         const auto &v = panel.values[std::size_t(i)];
-        values << chart.scenarios[i] + u' ' + (v ? floatToStr(*v, u',') : QStringLiteral("nespočteno"));
+        values << chart.scenarios[i] + u' ' + (v ? chartValueText(panel, v) : QStringLiteral("nespočteno"));
+        if (std::size_t(i) < panel.differences.size() && panel.differences[std::size_t(i)])
+            differences << chart.scenarios[i] + u' ' + chartDifferenceText(panel, panel.differences[std::size_t(i)]);
     }
-    return panel.title + QStringLiteral(": ") + values.join(QStringLiteral(", ")) + u'.';
+    QString text = panel.title + QStringLiteral(": ") + values.join(QStringLiteral(", ")) + u'.';
+    if (!differences.isEmpty())
+        text += QStringLiteral(" Rozdíl proti „") + chart.baseline + QStringLiteral("“: ")
+                + differences.join(QStringLiteral(", ")) + u'.';
+    return text;
 }
 
 void ChartView::setChart(ChartData chart)

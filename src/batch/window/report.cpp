@@ -202,7 +202,7 @@ private:
             break;
         case Page::Chart:
             paintChart(painter_, area,
-                       regionChart(QStringLiteral("Souhrn scénářů – ") + in_.title, in_.table->totals()));
+                       regionChart(QStringLiteral("Souhrn scénářů – ") + in_.title, summary_));
             break;
         case Page::Differences:
             differencesPage(area, page.first, page.last);
