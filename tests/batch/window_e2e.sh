@@ -99,7 +99,7 @@ done
 wait_for 5000 grep -q "530092;Stará Lukavá;;1286;514;772;12,5;" "$tmp/kraj.csv" || { sed -n 28p "$tmp/kraj.csv" | od -c | head -5; fail "the fixed cell was not saved"; }
 
 if [ -n "${SHOTS:-}" ]; then
-  xdotool mousemove --window "$win" 162 31 click 1
+  xdotool mousemove --window "$win" 229 31 click 1
   sleep 1
   import -window root -crop 1300x820+0+0 +repage "$SHOTS/batch-chart.png"
   xdotool mousemove --window "$win" 34 31 click 1; sleep 0.3
