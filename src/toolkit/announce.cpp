@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QEvent>
 #include <QWidget>
 
 namespace kel {
@@ -102,6 +104,40 @@ void announceWhenActive(QWidget *window, const QString &text)
     }
     announcement->pending = true;
     announcement->QWidget::hide();
+}
+
+namespace {
+
+class ChoiceVoice : public QObject {
+public:
+    explicit ChoiceVoice(QComboBox *list) : QObject(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Back from its own popup too: the choice made there is said then.
+        if (event->type() == QEvent::FocusIn)
+            sayChoice(static_cast<QComboBox *>(watched));
+        return false;
+    }
+
+public:
+    static void sayChoice(QComboBox *list)
+    {
+        if (!list->currentText().isEmpty())
+            announce(list->window(), list->currentText());
+    }
+};
+
+} // namespace
+
+void announceChoices(QComboBox *list)
+{
+    new ChoiceVoice(list);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+        if (list->hasFocus())
+            ChoiceVoice::sayChoice(list);
+    });
 }
 
 QString lastAnnouncement(const QWidget *window)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 namespace kel {
@@ -16,6 +17,11 @@ void announce(QWidget *window, const QString &text);
 // active; the window that was in front is gone, but the window system
 // gives this one the focus back a moment later.
 void announceWhenActive(QWidget *window, const QString &text);
+// Has a screen reader read a closed list's value whenever the list takes
+// the focus and whenever its choice changes while it has it: through Qt
+// 6.4's bridge a screen reader hears the list's label and role, never the
+// item chosen, in the list or after the arrows change it.
+void announceChoices(QComboBox *list);
 // The text last read out for the window (empty when none).
 QString lastAnnouncement(const QWidget *window);
 

@@ -6,7 +6,8 @@ file dialog (after which Orca must still hear the window), a bad cell fixed
 and a fixed cell changed again (the row's status and the first figure the
 edit changed, said at once), Ctrl+Z and Ctrl+Y (said as what they undid and
 redid), the Souhrn cells (each with its row's and its column's titles), the
-chart's panels under the arrows (each with its scenarios' values), a save
+baseline's and the municipality's lists (their choice said), the chart's
+panels under the arrows (each with its scenarios' values), a save
 through its dialog and an export of the chart from the Soubor menu, each
 confirmed, with the focus back where it was.
 """
@@ -210,9 +211,25 @@ def journey(speech, window):
     summary_row(speech, "Odpad na obyvatele [kg/obyv./rok]")
     show(speech)
 
-    step("the chart: Tab to it, and the arrows through its panels")
+    step("the lists: the baseline's and the municipality's choice said as they take the focus and change")
+    speech.mark()
+    alt("v")
+    speech.expect_text("výchozí")
+    show(speech)
+    speech.mark()
     alt("g")
-    time.sleep(0.4)
+    speech.expect_text("Celý region")
+    show(speech)
+    speech.mark()
+    keys("Down")
+    speech.expect_text("530001 Nová Kamenná")
+    show(speech)
+    speech.mark()
+    keys("Up")
+    speech.expect_text("Celý region")
+    show(speech)
+
+    step("the chart: Tab to it, and the arrows through its panels")
     speech.mark()
     keys("Tab")
     first = chart_panel(speech, "Graf scénářů, Odpad celkem [t]")

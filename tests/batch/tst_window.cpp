@@ -1554,6 +1554,33 @@ private slots:
         QVERIFY(fileBytes(svg).startsWith("<?xml") || fileBytes(svg).contains("<svg"));
     }
 
+    // The two lists say their choice to a screen reader as they take the
+    // focus and as the arrows change it.
+    void theListsSayTheirChoice()
+    {
+        BatchWindow w;
+        w.show();
+        QVERIFY(openAndWait(w, region));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.tabs()->setCurrentIndex(w.tabs()->indexOf(w.chartView()->parentWidget()));
+        QComboBox *picker = w.municipalityPicker();
+        picker->setFocus();
+        QCOMPARE(lastAnnouncement(&w), QStringLiteral("Celý region"));
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->currentIndex(), 1);
+        QCOMPARE(lastAnnouncement(&w), QStringLiteral("530001 Nová Kamenná"));
+        QCOMPARE(w.chartView()->chart().title, QStringLiteral("530001 Nová Kamenná"));
+
+        w.tabs()->setCurrentIndex(w.tabs()->indexOf(w.summary()->parentWidget()));
+        QComboBox *baseline = w.baselinePicker();
+        baseline->setFocus();
+        QCOMPARE(lastAnnouncement(&w), QStringLiteral("výchozí"));
+        QTest::keyClick(baseline, Qt::Key_Down);
+        QCOMPARE(lastAnnouncement(&w), QStringLiteral("varianta A"));
+        QCOMPARE(w.summary()->horizontalHeaderItem(0)->text(), QStringLiteral("výchozí"));
+        QCOMPARE(w.summary()->horizontalHeaderItem(1)->text(), QStringLiteral("rozdíl výchozí proti „varianta A“"));
+    }
+
     void aNamedPipeIsRefusedBeforeItsOpen()
     {
         // Opened, a FIFO with no writer would hold the window for ever.

@@ -328,6 +328,7 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     auto *summaryLayout = new QVBoxLayout(summaryPage);
     baselinePicker_ = new QComboBox(summaryPage);
     baselinePicker_->setMinimumContentsLength(20);
+    announceChoices(baselinePicker_);
     QHBoxLayout *baselineRow =
         labelledRow(summaryPage, QStringLiteral("Srovnávací scénář, s nímž se &všechny srovnají:"), baselinePicker_);
     summary_ = new QTableWidget(summaryPage);
@@ -360,6 +361,7 @@ BatchWindow::BatchWindow(QWidget *parent) : QMainWindow(parent)
     auto *chartLayout = new QVBoxLayout(chartPage);
     picker_ = new QComboBox(chartPage);
     picker_->setMinimumContentsLength(30);
+    announceChoices(picker_);
     QHBoxLayout *pickRow = labelledRow(chartPage, QStringLiteral("&Obec:"), picker_);
     chart_ = new ChartView(chartPage);
     chartLayout->addLayout(pickRow);
