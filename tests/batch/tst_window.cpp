@@ -38,6 +38,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QComboBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPrinter>
@@ -1533,6 +1535,7 @@ private slots:
         BatchWindow w;
         w.show();
         QVERIFY(openAndWait(w, region));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.tabs()->setCurrentIndex(w.tabs()->indexOf(w.chartView()->parentWidget()));
         w.chartView()->setFocus();
         QCOMPARE(QApplication::focusWidget(), w.chartView());
@@ -1548,6 +1551,23 @@ private slots:
         QCOMPARE(w.chartView()->currentPanel(), int(chart.panels.size()) - 1);
         for (const ChartData::Panel &panel : chart.panels)
             QVERIFY(w.chartView()->accessibleDescription().contains(panel.title + QStringLiteral(": ")));
+        // Shift+F10 opens the chart's menu, once, over the chart.
+        QStringList offered;
+        int menus = 0;
+        const auto takeMenu = [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                ++menus;
+                QVERIFY(w.chartView()->rect().contains(w.chartView()->mapFromGlobal(menu->pos())));
+                for (const QAction *a : menu->actions())
+                    offered << a->text();
+                menu->close();
+            }
+        };
+        QTimer::singleShot(0, this, takeMenu);
+        QTest::keyClick(w.chartView(), Qt::Key_F10, Qt::ShiftModifier);
+        QTest::qWait(50);
+        QCOMPARE(menus, 1);
+        QCOMPARE(offered, (QStringList{QStringLiteral("Uložit graf jako &PNG…"), QStringLiteral("Uložit graf jako &SVG…")}));
         const QString svg = dir_.filePath(QStringLiteral("graf.svg"));
         setFileChooser([&](FileAction, const QString &, const QString &) { return svg; });
         w.action(QStringLiteral("Uložit graf jako SVG…"))->trigger();

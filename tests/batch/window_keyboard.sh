@@ -8,7 +8,8 @@
 # (on the clipboard as LibreOffice Calc leaves it: tab-separated text with
 # the decimal comma, a line feed after each row), saves the table, makes the
 # report through its dialog and exports the chart as SVG from the Soubor
-# menu. The files are checked afterwards against the original table.
+# menu, then as PNG and SVG from the chart's own menu (Shift+F10, the menu
+# key). The files are checked afterwards against the original table.
 #
 # Usage: window_keyboard.sh path/to/kelvora-davka-okno path/to/kraj.csv
 #        (KEL_KEEP_TMP=1 keeps the scratch folder)
@@ -191,6 +192,32 @@ printed = [v.replace("\u00a0", " ") for l in (lines[at], difference)
            for v in re.findall(r"[+−]?\d{1,3}(?:[ \u00a0]\d{3})*,\d\d", l)]
 if chart != printed:
     sys.exit(f"the chart's BRO is {chart}, the report's {printed}")
+PY
+
+# The chart's own menu: Alt+G to its tab, Tab to the chart, then Shift+F10
+# and its letter p for the PNG, the menu key and s for the SVG.
+xdotool keydown alt; sleep 0.15; xdotool key g; sleep 0.15; xdotool keyup alt; sleep 0.5
+keys Tab
+sleep 0.5
+keys shift+F10
+sleep 0.5
+keys p
+through_dialog "Uložit graf jako PNG" "$tmp/graf.png"
+wait_for 10000 test -s "$tmp/graf.png" || fail "Shift+F10 and p exported no PNG"
+[ "$(head -c 8 "$tmp/graf.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "graf.png is no PNG"
+keys Menu
+sleep 0.5
+keys s
+through_dialog "Uložit graf jako SVG" "$tmp/graf2.svg"
+wait_for 10000 test -s "$tmp/graf2.svg" || fail "the menu key and s exported no SVG"
+/usr/bin/python3 - "$tmp/graf.svg" "$tmp/graf2.svg" <<'PY' || fail "the chart's menu saved another chart than the Soubor menu"
+import sys
+import xml.etree.ElementTree as ET
+
+# The same texts; the sizes differ with the chart's tab shown or not.
+texts = [[t.text for t in ET.parse(p).getroot().iter("{http://www.w3.org/2000/svg}text")] for p in sys.argv[1:]]
+if texts[0] != texts[1]:
+    sys.exit(f"{texts[0]} against {texts[1]}")
 PY
 
 # No unsaved edits: Ctrl+Q ends the program at once.

@@ -448,6 +448,14 @@ void ChartView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // The menu key gives the menu by itself; Shift+F10, the other key for a
+    // context menu, comes through Qt as a plain key press on X11.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint centre = rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
     int step = 0;
     switch (event->key()) {
     case Qt::Key_Right:
