@@ -2,7 +2,8 @@
 # The Windows batch window under Wine in a private X server, driven by X
 # input events: it opens the region given on its command line, a problem is
 # reached from the list and its cell fixed by typing, the table is saved
-# (its bytes checked) and Ctrl+Q ends the program.
+# (its bytes checked), the chart is saved from its own menu (Shift+F10, one
+# menu only) and Ctrl+Q ends the program.
 #
 # Usage: window_e2e_wine.sh path/to/kelvora-davka-okno.exe path/to/kraj.csv
 #   WINEPREFIX: a Wine prefix of the caller's own (required).
@@ -52,6 +53,30 @@ until grep -q "530092;Stará Lukavá;;1286;514;772;12,5;" "$XL_TMP/kraj.csv"; do
   sleep 0.2
 done
 head -c 3 "$XL_TMP/kraj.csv" | od -An -tx1 | grep -q "ef bb bf" || xl_fail "the saved table lost its byte-order mark"
+
+xl_step "Shift+F10 on the chart opens its menu once: p saves the PNG, and no second menu takes the next key"
+xdotool key --delay 60 alt+g
+sleep 0.5
+xdotool key Tab
+sleep 0.5
+xdotool key shift+F10
+sleep 1
+xdotool key p
+xl_wait_caption "Uložit graf jako PNG" 10000 >/dev/null || xl_fail "Shift+F10 and p gave no save dialog"
+sleep 0.5
+xdotool type --delay 30 "Z:${XL_TMP//\//\\}\\graf.png"
+xdotool key Return
+deadline=$(( $(xl_now_ms) + 10000 ))
+until [ -s "$XL_TMP/graf.png" ]; do
+  [ "$(xl_now_ms)" -lt "$deadline" ] || xl_fail "the chart was not saved as PNG"
+  sleep 0.2
+done
+sleep 1
+xdotool key s
+sleep 1.5
+if xl_wait_caption "Uložit graf jako SVG" 1000 >/dev/null 2>&1; then
+  xl_fail "a second menu was open after the first one's choice"
+fi
 
 xl_step "Ctrl+Q ends the program"
 xdotool mousemove --sync $((ox + 300)) $((oy + 200)) click 1
