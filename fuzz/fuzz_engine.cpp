@@ -49,8 +49,8 @@ Outcome run(const QString &path, const QString &what)
 QString cellsOf(const ResultRow &row)
 {
     QStringList texts;
-    for (const ResultCell &c : row)
-        texts << (c.number ? QStringLiteral("#") : QString()) + c.text;
+    for (qsizetype i = 0; i < row.size(); ++i)
+        texts << (row[i].number ? QStringLiteral("#") : QString()).append(row[i].text);
     return texts.join(u'|');
 }
 

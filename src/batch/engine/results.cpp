@@ -6,9 +6,6 @@ namespace kel::batch {
 
 namespace {
 
-ResultCell figureCell(Extended v) { return {floatToStr(v, u'.'), std::isfinite(v)}; }
-ResultCell textCell(const QString &t) { return {t, false}; }
-
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
@@ -51,28 +48,47 @@ bool readsAsNumber(QStringView text, QChar decimal, bool exponent)
     return i == n && significant <= 15;
 }
 
-ResultRow resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal)
+void ResultRow::appendJoined(const QStringList &texts, QChar separator)
 {
-    ResultRow cells;
+    const std::size_t at = text_.size();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            text_.push_back(separator.unicode());
+        text_.insert(text_.end(), texts[i].utf16(), texts[i].utf16() + texts[i].size());
+    }
+    slots_.push_back({quint32(at), quint32(text_.size() - at), false, false});
+}
+
+void resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal, ResultRow &cells)
+{
+    cells.clear();
     cells.reserve(columnCount + figureCount + adviceCount + 3);
     for (int c = 0; c < columnCount; ++c) {
-        ResultCell cell = textCell(input.cell(c));
-        cell.numericText = decimal && readsAsNumber(cell.text, *decimal);
-        cells.append(std::move(cell));
+        const QString &text = input.cell(c);
+        cells.append(text, false, decimal && readsAsNumber(text, *decimal));
     }
     for (int f = 0; f < figureCount; ++f) {
         const auto &figure = result.figures[static_cast<std::size_t>(f)];
-        cells.append(figure ? figureCell(*figure) : ResultCell{});
+        if (figure)
+            cells.append(floatToStr(*figure, u'.'), std::isfinite(*figure));
+        else
+            cells.append(QStringView());
     }
     for (int a = 0; a < adviceCount; ++a)
-        cells.append(textCell(result.advice ? (*result.advice)[static_cast<std::size_t>(a)] : QString()));
-    cells.append(textCell(result.lines.join(u'\n')));
-    cells.append(textCell(statusText(result)));
+        cells.append(result.advice ? QStringView((*result.advice)[static_cast<std::size_t>(a)]) : QStringView());
+    cells.appendJoined(result.lines, u'\n');
+    cells.append(statusText(result));
     // The row's problems beside it, so a CSV alone tells what is wrong.
     QStringList problems;
     for (const Problem &p : result.problems)
         problems << (p.column.isEmpty() ? p.message : p.column + QStringLiteral(": ") + p.message);
-    cells.append(textCell(problems.join(u'\n')));
+    cells.appendJoined(problems, u'\n');
+}
+
+ResultRow resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal)
+{
+    ResultRow cells;
+    resultRow(input, result, decimal, cells);
     return cells;
 }
 

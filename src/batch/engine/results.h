@@ -6,10 +6,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <initializer_list>
+#include <optional>
+#include <vector>
 
 namespace kel::batch {
-
-#include <optional>
 
 // One cell of the results: a text, or a figure as its printed digits
 // (decimal point), which a spreadsheet holds as a number.
@@ -21,7 +23,63 @@ struct ResultCell {
     // them can be summed.
     bool numericText = false;
 };
-using ResultRow = QList<ResultCell>;
+
+// A row's cells for the files, their texts one after another in one
+// buffer: a row goes to every file without a string per cell, and a row
+// made again over one that is done with takes no new memory, so the
+// allocator stays out of the run's way.
+class ResultRow {
+public:
+    struct Cell {
+        QStringView text;
+        bool number = false;
+        bool numericText = false;
+    };
+
+    ResultRow() = default;
+    ResultRow(std::initializer_list<ResultCell> cells)
+    {
+        for (const ResultCell &c : cells)
+            append(c);
+    }
+
+    void append(QStringView text, bool number = false, bool numericText = false)
+    {
+        slots_.push_back({quint32(text_.size()), quint32(text.size()), number, numericText});
+        text_.insert(text_.end(), text.utf16(), text.utf16() + text.size());
+    }
+    void append(const ResultCell &cell) { append(cell.text, cell.number, cell.numericText); }
+    ResultRow &operator<<(const ResultCell &cell)
+    {
+        append(cell);
+        return *this;
+    }
+    // One cell of texts joined by the separator.
+    void appendJoined(const QStringList &texts, QChar separator);
+
+    qsizetype size() const { return qsizetype(slots_.size()); }
+    bool isEmpty() const { return slots_.empty(); }
+    Cell operator[](qsizetype i) const
+    {
+        const Slot &s = slots_[std::size_t(i)];
+        return {QStringView(text_.data() + s.at, qsizetype(s.size)), s.number, s.numericText};
+    }
+    // Keeps the memory, for the next row.
+    void clear()
+    {
+        text_.clear();
+        slots_.clear();
+    }
+    void reserve(qsizetype cells) { slots_.reserve(std::size_t(cells)); }
+
+private:
+    struct Slot {
+        quint32 at, size;
+        bool number, numericText;
+    };
+    std::vector<char16_t> text_;
+    std::vector<Slot> slots_;
+};
 
 // Whether a cell's text reads as a number in the convention of decimal:
 // an optional "-", digits without a leading zero (a code such as "050001"
@@ -35,6 +93,8 @@ bool readsAsNumber(QStringView text, QChar decimal, bool exponent = true);
 // whatever the number of files. Given the table's decimal separator, the
 // input's texts that read as numbers are marked so.
 ResultRow resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal = std::nullopt);
+// The same into cells, over what they held.
+void resultRow(const InputRow &input, const RowResult &result, std::optional<QChar> decimal, ResultRow &cells);
 
 // The results table's header: the input columns, the figures, the advice,
 // the log lines, the status and the row's problems.

@@ -96,11 +96,13 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
             w->problem(p);
     };
     const QChar decimal = separatorOf(source.convention());
+    // Made again over the last row's cells: its memory serves the next.
+    ResultRow cells;
     RunReport report = runRows(
         source, fileName, progress,
         [&](RunRow &row) {
             if (!writers.empty()) {
-                const ResultRow cells = resultRow(row.input, row.result, decimal);
+                resultRow(row.input, row.result, decimal, cells);
                 for (ResultWriter *w : writers)
                     w->row(cells);
             }

@@ -54,15 +54,15 @@ private:
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i)
                 bytes_.append(";");
-            const ResultCell &c = cells[i];
+            const ResultRow::Cell c = cells[i];
             if (c.number) {
                 putNumber(c.text);
                 continue;
             }
             const QString guarded = c.numericText ? QString() : inertText(c.text);
-            const QString &t = guarded.isNull() ? c.text : guarded;
+            const QStringView t = guarded.isNull() ? c.text : QStringView(guarded);
             if (!putCsvField(bytes_, t, csvSeparator.unicode()))
-                bytes_.append(csvField(t, csvSeparator).toUtf8());
+                bytes_.append(csvField(t.toString(), csvSeparator).toUtf8());
         }
         bytes_.append("\r\n");
         if (bytes_.size() >= (1 << 20))
@@ -76,7 +76,7 @@ private:
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i)
                 text += csvSeparator;
-            const ResultCell &c = cells[i];
+            const ResultRow::Cell c = cells[i];
             if (c.number) {
                 const qsizetype at = text.size();
                 text += c.text;
@@ -84,10 +84,10 @@ private:
                     if (text[k] == u'.')
                         text[k] = csvDecimal;
             } else if (c.numericText) {
-                text += csvField(c.text, csvSeparator);
+                text += csvField(c.text.toString(), csvSeparator);
             } else {
                 const QString guarded = inertText(c.text);
-                text += csvField(guarded.isNull() ? c.text : guarded, csvSeparator);
+                text += csvField(guarded.isNull() ? c.text.toString() : guarded, csvSeparator);
             }
         }
         text += QStringLiteral("\r\n");
@@ -95,7 +95,7 @@ private:
     }
 
     // A figure's digits with the decimal comma.
-    void putNumber(const QString &digits)
+    void putNumber(QStringView digits)
     {
         char *p = bytes_.room(digits.size() * 3);
         for (const QChar ch : digits)

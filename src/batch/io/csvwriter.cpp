@@ -30,7 +30,7 @@ QString csvField(const QString &text, QChar separator)
     return u'"' + quoted + u'"';
 }
 
-QString inertText(const QString &text)
+QString inertText(QStringView text)
 {
     if (text.isEmpty())
         return {};
@@ -41,7 +41,7 @@ QString inertText(const QString &text)
     case u'@':
     case u'\t':
     case u'\r':
-        return u'\'' + text;
+        return QString(u'\'').append(text);
     default:
         return {};
     }

@@ -17,7 +17,7 @@ QString csvField(const QString &text, QChar separator);
 // or a carriage return first) with an apostrophe before it, so it stays
 // the text it is; a null string for any other text, which needs nothing.
 // A number's digits never come here: only texts are guarded.
-QString inertText(const QString &text);
+QString inertText(QStringView text);
 
 // A field by that rule as UTF-8 straight into a buffer, with room made for
 // the worst case. False for a text with surrogates, which the caller then

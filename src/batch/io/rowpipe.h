@@ -15,13 +15,15 @@ namespace kel::batch {
 // The rows on their way to a thread of their own, a few dozen at a time:
 // a file's formatting, deflating and writing then run beside the models
 // instead of after each row. Only a bounded number of rows wait, so the
-// memory stays what it was for a table of any length.
+// memory stays what it was for a table of any length. The batches go
+// round: one the thread is done with comes back and its rows are written
+// over, so that the rows take no new memory after the first few batches.
 class RowPipe {
 public:
     explicit RowPipe(std::function<void(const ResultRow &)> consume)
         : consume_(std::move(consume)), thread_([this] { work(); })
     {
-        batch_.reserve(batchRows);
+        batch_.rows.reserve(batchRows);
     }
 
     // Stops the thread, dropping what still waits: the file is not finished.
@@ -41,15 +43,18 @@ public:
     // Throws what the thread's work threw, a few rows late.
     void push(const ResultRow &cells)
     {
-        batch_.push_back(cells);
-        if (batch_.size() >= batchRows)
+        if (batch_.filled < batch_.rows.size())
+            batch_.rows[batch_.filled] = cells;
+        else
+            batch_.rows.push_back(cells);
+        if (++batch_.filled >= batchRows)
             send();
     }
 
     // Waits for every row to be consumed; throws what the work threw.
     void close()
     {
-        if (!batch_.empty())
+        if (batch_.filled > 0)
             send();
         std::unique_lock lock(mutex_);
         closed_ = true;
@@ -63,6 +68,11 @@ private:
     static constexpr std::size_t batchRows = 64;
     static constexpr std::size_t waitingBatches = 8;
 
+    struct Batch {
+        std::vector<ResultRow> rows;
+        std::size_t filled = 0;
+    };
+
     void send()
     {
         std::unique_lock lock(mutex_);
@@ -70,16 +80,18 @@ private:
         if (failure_)
             std::rethrow_exception(failure_);
         queue_.push_back(std::move(batch_));
-        // The rows done with are let go here, on the thread that made
-        // them: freeing them on the other thread costs the allocator more
-        // than the formatting saves.
-        std::vector<std::vector<ResultRow>> spent;
-        spent.swap(spent_);
+        // A batch the thread is done with, if any, to be filled again: its
+        // rows are neither freed nor made anew.
+        if (!spent_.empty()) {
+            batch_ = std::move(spent_.back());
+            spent_.pop_back();
+        } else {
+            batch_ = {};
+            batch_.rows.reserve(batchRows);
+        }
+        batch_.filled = 0;
         lock.unlock();
         ready_.notify_one();
-        spent.clear();
-        batch_ = {};
-        batch_.reserve(batchRows);
     }
 
     void work()
@@ -98,15 +110,15 @@ private:
                     return;
             }
             idle_ = false;
-            std::vector<ResultRow> rows = std::move(queue_.front());
+            Batch rows = std::move(queue_.front());
             queue_.pop_front();
             const bool failed = failed_;
             lock.unlock();
             done_.notify_all();
             if (!failed) {
                 try {
-                    for (const ResultRow &cells : rows)
-                        consume_(cells);
+                    for (std::size_t i = 0; i < rows.filled; ++i)
+                        consume_(rows.rows[i]);
                 } catch (...) {
                     lock.lock();
                     spent_.push_back(std::move(rows));
@@ -126,11 +138,11 @@ private:
     }
 
     std::function<void(const ResultRow &)> consume_;
-    std::vector<ResultRow> batch_;
+    Batch batch_;
     std::mutex mutex_;
     std::condition_variable ready_, done_;
-    std::deque<std::vector<ResultRow>> queue_;
-    std::vector<std::vector<ResultRow>> spent_;
+    std::deque<Batch> queue_;
+    std::vector<Batch> spent_;
     std::exception_ptr failure_;
     bool failed_ = false;
     bool closed_ = false;

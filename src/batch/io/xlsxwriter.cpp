@@ -32,10 +32,10 @@ namespace {
 constexpr qint64 measuredRows = 100;
 constexpr int widestColumn = 60;
 
-int longestLine(const QString &text)
+int longestLine(QStringView text)
 {
     int longest = 0;
-    for (const QStringView line : QStringView(text).tokenize(u'\n'))
+    for (const QStringView line : text.tokenize(u'\n'))
         longest = std::max(longest, int(line.size()));
     return longest;
 }
@@ -102,7 +102,7 @@ void measure(std::vector<int> &widths, const ResultRow &cells)
 }
 
 // Writes a figure's printed digits as they are; false for any other text.
-bool putAsciiDigits(XmlWriter &xml, const QString &digits)
+bool putAsciiDigits(XmlWriter &xml, QStringView digits)
 {
     // The printed digits of a figure: a sign, digits, a point, an exponent.
     char buffer[48];
@@ -124,7 +124,7 @@ void putRow(XmlWriter &xml, qint64 row, const ResultRow &cells)
     xml.number(row);
     xml.raw("\">");
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        const ResultCell &c = cells[i];
+        const ResultRow::Cell c = cells[i];
         if (c.text.isEmpty())
             continue;
         // A workbook holds a million cells and more: the reference and a
@@ -141,7 +141,7 @@ void putRow(XmlWriter &xml, qint64 row, const ResultRow &cells)
         if (c.number || c.numericText) {
             xml.raw("><v>");
             if (c.numericText)
-                xml.text(QString(c.text).replace(u',', u'.'));
+                xml.text(c.text.toString().replace(u',', u'.'));
             else if (!putAsciiDigits(xml, c.text))
                 xml.text(c.text);
             xml.raw("</v></c>");
