@@ -1129,10 +1129,12 @@ void BatchWindow::saveResults(bool xlsx)
         const QChar decimal = separatorOf(table.origin.convention);
         const qint64 total = qint64(table.rows.size());
         qint64 done = 0;
+        ResultRow cells;
         for (const TableRow &r : table.rows) {
             if (done % 256 == 0)
                 progress(done, total);
-            writer->row(resultRow(r.input, r.result, decimal));
+            resultRow(r.input, r.result, decimal, cells);
+            writer->row(cells);
             ++done;
         }
         progress(total, total);
