@@ -114,6 +114,7 @@ public:
         // may show.
         SheetWriter::Options options;
         options.name = resultsName;
+        options.deflatedAside = true;
         const QStringList columns = resultColumns();
         options.widths.assign(std::size_t(columns.size()), 0);
         const auto atLeast = [&](const QString &column, int width) {

@@ -6,7 +6,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <thread>
 
 namespace kel::batch {
 
@@ -51,8 +50,15 @@ QString sheetEntry(int index) { return QStringLiteral("xl/worksheets/sheet%1.xml
 SheetWriter::SheetWriter(ZipWriter &zip, int index, SheetOptions options)
     : zip_(&zip), target_(zip.target()), options_(std::move(options))
 {
-    zip_->begin(sheetEntry(index));
+    if (options_.deflatedAside) {
+        zip_->beginPieces(sheetEntry(index));
+        pieces_ = std::make_unique<PieceQueue>(zip);
+    } else {
+        zip_->begin(sheetEntry(index));
+    }
 }
+
+SheetWriter::~SheetWriter() = default;
 
 SheetWriter::SheetWriter(QIODevice &spill, const QString &target, SheetOptions options)
     : spill_(&spill), target_(target), options_(std::move(options))
@@ -79,6 +85,10 @@ bool SheetWriter::copyInto(QIODevice &spill, ZipWriter &zip, int index)
 
 void SheetWriter::put(QByteArrayView bytes)
 {
+    if (pieces_) {
+        pieces_->add([bytes = bytes.toByteArray()] { return ZipWriter::deflatePiece(bytes); });
+        return;
+    }
     if (zip_) {
         zip_->write(bytes);
         return;
@@ -233,8 +243,12 @@ void SheetWriter::end()
         start();
     xml_.raw(QByteArrayView(sheetEnd));
     flush();
-    if (zip_)
+    if (pieces_) {
+        pieces_->drain();
+        zip_->endPieces();
+    } else if (zip_) {
         zip_->end();
+    }
 }
 
 void SheetWriter::flush()
@@ -282,46 +296,29 @@ ZipWriter::Piece makePiece(qint64 first, std::size_t n, const SheetPieces::Piece
 } // namespace
 
 SheetPieces::SheetPieces(ZipWriter &zip, int index, SheetOptions options, QStringList header)
-    : zip_(&zip), options_(std::move(options)), header_(std::move(header)),
-      mostWaiting_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8))
+    : zip_(&zip), options_(std::move(options)), header_(std::move(header)), pieces_(zip)
 {
     zip_->beginPieces(sheetEntry(index));
-}
-
-SheetPieces::~SheetPieces()
-{
-    for (auto &piece : waiting_)
-        if (piece.valid())
-            piece.wait();
 }
 
 void SheetPieces::add(std::size_t n, PieceRows rows)
 {
     if (rows_ + qint64(n) > sheetRowLimit)
         tooManyRows(options_.name, zip_->target());
-    if (waiting_.size() >= mostWaiting_)
-        writeFirstWaiting();
     const bool withHead = first_;
     first_ = false;
-    waiting_.push_back(std::async(std::launch::async, makePiece, rows_ + (withHead ? 0 : 1), n, std::move(rows),
-                                  withHead, withHead ? header_ : QStringList(),
-                                  withHead ? options_.widths : std::vector<int>()));
+    pieces_.add([first = rows_ + (withHead ? 0 : 1), n, rows = std::move(rows), withHead,
+                 header = withHead ? header_ : QStringList(), widths = withHead ? options_.widths : std::vector<int>()] {
+        return makePiece(first, n, rows, withHead, header, widths);
+    });
     rows_ += qint64(n);
-}
-
-void SheetPieces::writeFirstWaiting()
-{
-    std::future<ZipWriter::Piece> next = std::move(waiting_.front());
-    waiting_.pop_front();
-    zip_->writePiece(next.get());
 }
 
 void SheetPieces::end()
 {
     if (first_)
         add(0, {});
-    while (!waiting_.empty())
-        writeFirstWaiting();
+    pieces_.drain();
     zip_->writePiece(ZipWriter::deflatePiece(QByteArrayView(sheetEnd)));
     zip_->endPieces();
 }

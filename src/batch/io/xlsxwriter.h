@@ -6,9 +6,7 @@
 
 #include <QIODevice>
 #include <QStringList>
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -28,6 +26,10 @@ struct SheetOptions {
     // on; each column is as wide as the longest of its first rows' texts
     // too, up to a limit.
     std::vector<int> widths;
+    // Deflated on worker threads, a megabyte of XML at a time, while the
+    // rows go on: for the long results sheet, whose thread would otherwise
+    // spend most of its time deflating.
+    bool deflatedAside = false;
 };
 
 class SheetWriter {
@@ -39,6 +41,9 @@ public:
     // copyInto then puts it into its entry. target names the workbook in
     // a message.
     SheetWriter(QIODevice &spill, const QString &target, SheetOptions options = {});
+    ~SheetWriter();
+    SheetWriter(const SheetWriter &) = delete;
+    SheetWriter &operator=(const SheetWriter &) = delete;
     // Copies a sheet written into a file into the zip as sheet index:
     // false when the file cannot be read back.
     static bool copyInto(QIODevice &spill, ZipWriter &zip, int index);
@@ -58,6 +63,7 @@ private:
     QIODevice *spill_ = nullptr;
     QString target_;
     SheetOptions options_;
+    std::unique_ptr<PieceQueue> pieces_;
     XmlWriter xml_;
     qint64 row_ = 0;
     bool started_ = false;
@@ -77,8 +83,6 @@ public:
     using PieceRows = std::function<void(std::size_t i, ResultRow &cells)>;
 
     SheetPieces(ZipWriter &zip, int index, SheetOptions options, QStringList header);
-    // Waits for the pieces still being made; the entry stays unfinished.
-    ~SheetPieces();
     SheetPieces(const SheetPieces &) = delete;
     SheetPieces &operator=(const SheetPieces &) = delete;
 
@@ -88,15 +92,12 @@ public:
     void end();
 
 private:
-    void writeFirstWaiting();
-
     ZipWriter *zip_;
     SheetOptions options_;
     QStringList header_;
     qint64 rows_ = 1; // the header's
     bool first_ = true;
-    std::size_t mostWaiting_;
-    std::deque<std::future<ZipWriter::Piece>> waiting_;
+    PieceQueue pieces_;
 };
 
 // The items of a long sheet, a piece at a time, into SheetPieces: cells

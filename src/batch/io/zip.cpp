@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace kel::batch {
 
@@ -346,6 +347,38 @@ void ZipWriter::close()
     zip_ = nullptr;
     if (closed != ZIP_OK)
         fail({});
+}
+
+PieceQueue::PieceQueue(ZipWriter &zip)
+    : zip_(&zip), mostWaiting_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8))
+{
+}
+
+PieceQueue::~PieceQueue()
+{
+    for (auto &piece : waiting_)
+        if (piece.valid())
+            piece.wait();
+}
+
+void PieceQueue::add(std::function<ZipWriter::Piece()> make)
+{
+    if (waiting_.size() >= mostWaiting_)
+        writeFirst();
+    waiting_.push_back(std::async(std::launch::async, std::move(make)));
+}
+
+void PieceQueue::writeFirst()
+{
+    std::future<ZipWriter::Piece> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    zip_->writePiece(next.get());
+}
+
+void PieceQueue::drain()
+{
+    while (!waiting_.empty())
+        writeFirst();
 }
 
 bool ZipWriter::copyTo(QIODevice &out)

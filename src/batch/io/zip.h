@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <future>
 
 namespace kel::batch {
 
@@ -114,6 +116,31 @@ private:
     // Of the pieces written so far into the entry being written.
     quint32 piecesCrc_ = 0;
     qint64 piecesSize_ = 0;
+};
+
+// The pieces of the entry being written, each made (and deflated) on a
+// worker thread of its own while the next ones come, and written into the
+// entry in their order. Only a few wait, so the memory stays flat for an
+// entry of any length.
+class PieceQueue {
+public:
+    explicit PieceQueue(ZipWriter &zip);
+    // Waits for the pieces still being made; the entry stays unfinished.
+    ~PieceQueue();
+    PieceQueue(const PieceQueue &) = delete;
+    PieceQueue &operator=(const PieceQueue &) = delete;
+
+    // Throws what the making of an earlier piece threw.
+    void add(std::function<ZipWriter::Piece()> make);
+    // Writes every piece; the entry is then ended by endPieces.
+    void drain();
+
+private:
+    void writeFirst();
+
+    ZipWriter *zip_;
+    std::size_t mostWaiting_;
+    std::deque<std::future<ZipWriter::Piece>> waiting_;
 };
 
 } // namespace kel::batch
