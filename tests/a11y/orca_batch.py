@@ -212,22 +212,12 @@ def journey(speech, window):
     show(speech)
 
     step("the lists: the baseline's and the municipality's choice said as they take the focus and change")
-    speech.mark()
-    alt("v")
-    speech.expect_text("výchozí", timeout=20)
-    show(speech)
-    speech.mark()
-    alt("g")
-    speech.expect_text("Celý region", timeout=20)
-    show(speech)
-    speech.mark()
-    keys("Down")
-    speech.expect_text("530001 Nová Kamenná", timeout=20)
-    show(speech)
-    speech.mark()
-    keys("Up")
-    speech.expect_text("Celý region", timeout=20)
-    show(speech)
+    for press, said in ((lambda: alt("v"), "výchozí"), (lambda: alt("g"), "Celý region"),
+                        (lambda: keys("Down"), "530001 Nová Kamenná"), (lambda: keys("Up"), "Celý region")):
+        speech.mark()
+        press()
+        speech.expect_text(said, timeout=20)
+        show(speech)
 
     step("the chart: Tab to it, and the arrows through its panels")
     speech.mark()
