@@ -69,13 +69,18 @@ def comma(x):
     return text.replace(".", ",")
 
 
-def through_dialog(window, title, path):
+def through_dialog(window, title, path, speech):
     """Types path into the file dialog of that title and takes it."""
     wait_for(lambda: window.dialog(title), f"the dialog {title!r}")
     # The name field takes the keys once the dialog has the focus.
     wait_for(lambda: window.dialog(title).getState().contains(pyatspi.STATE_ACTIVE), f"{title!r} active")
     time.sleep(0.3)
     type_text(path)
+    # Typed at xdotool's speed, the path's echo floods Orca's queue, and
+    # Orca drops what comes while it drains it ("DELUGE" in its log), a
+    # quick save's confirmation too; a hand types slower. Return once
+    # Orca has caught up.
+    speech.settle(quiet=1.0, limit=30.0)
     keys("Return")
     wait_for(lambda: window.dialog(title) is None, f"the dialog {title!r} to close")
 
@@ -130,7 +135,7 @@ def journey(speech, window):
     step("Ctrl+O: the table through the file dialog, and Orca still hears the window")
     speech.mark()
     keys("ctrl+o")
-    through_dialog(window, "Otevřít tabulku", TABLE)
+    through_dialog(window, "Otevřít tabulku", TABLE, speech)
     frame = window.frame()
     table = wait_for(lambda: find(frame, "table", "Tabulka obcí"), "the table named Tabulka obcí")
     wait_for(lambda: table.queryTable().nRows >= 480, "the 480 rows")
@@ -242,7 +247,7 @@ def journey(speech, window):
     saved = os.path.join(OUT, "vysledky.xlsx")
     speech.mark()
     keys("ctrl+e")
-    through_dialog(window, "Uložit výsledky jako XLSX", saved)
+    through_dialog(window, "Uložit výsledky jako XLSX", saved, speech)
     speech.expect_text(f"Výsledky uloženy do „{saved}“.", timeout=40)
     check(os.path.getsize(saved) > 0, "the results were not written")
     wait_for(window.active, "the window active on the accessibility bus after the save dialog")
@@ -258,7 +263,7 @@ def journey(speech, window):
     time.sleep(0.4)
     keys("r")
     speech.mark()
-    through_dialog(window, "Uložit graf jako SVG", picture)
+    through_dialog(window, "Uložit graf jako SVG", picture, speech)
     speech.expect_text(f"Graf uložen do „{picture}“.", timeout=40)
     check(os.path.getsize(picture) > 0, "the chart was not written")
     show(speech)
