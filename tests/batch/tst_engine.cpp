@@ -5,6 +5,7 @@
 #include "batch/engine/engine.h"
 #include "batch/engine/inputerror.h"
 #include "batch/engine/run.h"
+#include "batch/engine/spillsort.h"
 #include "batch/engine/summary.h"
 #include "batch/io/tables.h"
 #include "brko/brko_model.h"
@@ -68,11 +69,22 @@ QString linkError(const QString &word, const QString &what)
 // three ways (one of its rows fails and computes nothing, one municipality
 // has other inhabitants), and "varianta B" with two of the five, one of
 // them matched by name for want of a code.
-RunReport region(const QString &baseline = u"výchozí"_s)
+// budget: the ledger's memory before its entries go to a temporary file;
+// 1 puts each entry in a sorted run of its own.
+RunReport region(const QString &baseline = u"výchozí"_s, std::size_t budget = SpillSort::defaultBudget)
 {
     const QString path = QStringLiteral(KELVORA_BATCH_FIXTURES "/srovnani.csv");
     const std::unique_ptr<TableSource> source = openTable(path);
-    return runBatch(*source, path, {}, {}, {}, baseline);
+    return runBatch(*source, path, {}, {}, {}, baseline, budget);
+}
+
+// The comparison kept in memory, and sorted through the temporary file.
+void ledgerBudgets()
+{
+    QTest::addColumn<qsizetype>("budget");
+    QTest::newRow("in memory") << qsizetype(SpillSort::defaultBudget);
+    QTest::newRow("a run of the temporary file per row") << qsizetype(1);
+    QTest::newRow("runs of a few rows") << qsizetype(700);
 }
 
 QString figureOf(const ScenarioSummary &s, int figure) { return floatToStr(*s.figures[figure].value, u','); }
@@ -472,9 +484,11 @@ private slots:
             QVERIFY2(!columnTitle(c).contains(u"ýnosnost"_s), qPrintable(columnTitle(c)));
     }
 
+    void regionAgainstTheDefault_data() { ledgerBudgets(); }
     void regionAgainstTheDefault()
     {
-        const RunReport r = region();
+        QFETCH(qsizetype, budget);
+        const RunReport r = region(u"výchozí"_s, std::size_t(budget));
         const Summary &s = r.summary;
         QVERIFY(s.baselineFound);
         QCOMPARE(s.baseline, u"výchozí"_s);
@@ -551,10 +565,12 @@ private slots:
         QVERIFY(checks.contains(u"Scénář „varianta B“: 3 obce jen ve výchozím: Sázava, Rudolec, Radostín."_s));
     }
 
+    void regionAgainstAChosenBaseline_data() { ledgerBudgets(); }
     void regionAgainstAChosenBaseline()
     {
         // Named as the planner types it: case and spaces aside.
-        const RunReport r = region(u" Varianta a"_s);
+        QFETCH(qsizetype, budget);
+        const RunReport r = region(u" Varianta a"_s, std::size_t(budget));
         const Summary &s = r.summary;
         QCOMPARE(s.baseline, u"varianta A"_s);
         const ScenarioSummary &base = s.scenarios[0], &a = s.scenarios[1], &b = s.scenarios[2];
@@ -728,10 +744,17 @@ private slots:
         QVERIFY(!differenceToDefault(totals[1], totals, broCelkemT));
     }
 
+    void ledgerKeepsEveryBitOfItsFigures_data()
+    {
+        QTest::addColumn<qsizetype>("budget");
+        QTest::newRow("in memory") << qsizetype(SpillSort::defaultBudget);
+        QTest::newRow("a run of the temporary file per entry") << qsizetype(1);
+    }
     void ledgerKeepsEveryBitOfItsFigures()
     {
         // The ledger keeps a figure in its ten significant bytes: the
         // comparison must read back the very value, whatever its kind.
+        QFETCH(qsizetype, budget);
         const auto fromBits = [](std::uint64_t significand, std::uint16_t signAndExponent) {
             kel::Extended v = 0;
             std::memcpy(&v, &significand, 8);
@@ -747,45 +770,75 @@ private slots:
             fromBits(0x8000000000000001ULL, 0x0000), // a pseudo-denormal
             fromBits(0x123456789ABCDEF0ULL, 0x3FFF), // an unnormal
         };
-        Ledger ledger;
+        Ledger ledger{std::size_t(budget)};
         ledger.nameScenario(0, u"výchozí"_s);
-        const int place = ledger.placeOf(u"500011"_s, u"Ves"_s);
-        QCOMPARE(ledger.placeOf(u"500011"_s, u"Jiná"_s), place);
         // Every second slot in one entry, the others in the next.
-        std::array<std::optional<kel::Extended>, Ledger::slotCount> even, odd;
+        Ledger::Values even, odd;
         for (int s = 0; s < Ledger::slotCount; ++s)
             (s % 2 ? odd : even)[std::size_t(s)] = kinds[std::size_t(s) % kinds.size()];
-        ledger.add(2, 0, place, even);
-        ledger.add(3, 0, place, odd);
-        QCOMPARE(ledger.entries().size(), std::size_t(2));
-        for (int s = 0; s < Ledger::slotCount; ++s) {
-            const Ledger::Entry &holder = ledger.entries()[std::size_t(s % 2)];
-            const Ledger::Entry &other = ledger.entries()[std::size_t(1 - s % 2)];
-            QVERIFY(!ledger.valueIf(other, s));
-            const kel::Extended v = ledger.value(holder, s), expected = kinds[std::size_t(s) % kinds.size()];
-            QVERIFY2(std::memcmp(&v, &expected, 10) == 0, qPrintable(u"slot "_s + QString::number(s)));
-        }
-        QCOMPARE(ledger.entries()[1].row, 3);
+        // One municipality by its code (the second row spells its name
+        // otherwise), one by its name, and a name that is the same code's
+        // text: it is no code.
+        ledger.add(2, 0, u"500011"_s, u"Ves"_s, even);
+        ledger.add(3, 0, u""_s, u"500011"_s, odd);
+        ledger.add(4, 1, u"500011"_s, u"Jiná"_s, odd);
+        QCOMPARE(ledger.size(), std::size_t(3));
+
+        struct Seen {
+            qint64 row;
+            int scenario;
+            bool first;
+            QString code, name;
+        };
+        std::vector<Seen> seen;
+        ledger.walk([&](const Ledger::Entry &e, bool first) {
+            seen.push_back({e.row, e.scenario, first, e.code.toString(), e.name.toString()});
+            const Ledger::Values &put = e.row == 2 ? even : odd;
+            for (int s = 0; s < Ledger::slotCount; ++s) {
+                QCOMPARE(e.has(s), put[std::size_t(s)].has_value());
+                if (!e.has(s)) {
+                    QVERIFY(!e.valueIf(s));
+                    continue;
+                }
+                const kel::Extended v = e.value(s), expected = *put[std::size_t(s)];
+                QVERIFY2(std::memcmp(&v, &expected, 10) == 0,
+                         qPrintable(u"row "_s + QString::number(e.row) + u", slot "_s + QString::number(s)));
+            }
+        });
+        // A municipality's entries together, in the order added.
+        std::sort(seen.begin(), seen.end(), [](const Seen &a, const Seen &b) { return a.row < b.row; });
+        QCOMPARE(seen.size(), std::size_t(3));
+        QCOMPARE(seen[0].code, u"500011"_s);
+        QCOMPARE(seen[0].name, u"Ves"_s);
+        QCOMPARE(seen[2].name, u"Jiná"_s);
+        QCOMPARE(seen[1].code, QString());
+        QCOMPARE(seen[1].name, u"500011"_s);
+        QVERIFY(seen[0].first);
+        QVERIFY(!seen[2].first);
+        QVERIFY(seen[1].first);
+        QCOMPARE(seen[2].scenario, 1);
 
         // Taken whole, as the accounting hands it on, it leaves an empty
         // ledger that takes rows again.
         const Ledger taken = std::move(ledger);
-        QCOMPARE(taken.entries().size(), std::size_t(2));
-        QCOMPARE(taken.name(place), u"Ves"_s);
-        QCOMPARE(ledger.entries().size(), std::size_t(0));
-        QCOMPARE(ledger.placeCount(), std::size_t(0));
-        QCOMPARE(ledger.placeOf(u""_s, u"Lhota"_s), 0);
-        ledger.add(4, 0, 0, odd);
-        QCOMPARE(ledger.entries().size(), std::size_t(1));
-        QCOMPARE(ledger.name(0), u"Lhota"_s);
-        QCOMPARE(ledger.code(0), QString());
+        QCOMPARE(taken.size(), std::size_t(3));
+        QCOMPARE(ledger.size(), std::size_t(0));
+        ledger.add(5, 0, u""_s, u"Lhota"_s, odd);
+        QStringList names;
+        ledger.walk([&](const Ledger::Entry &e, bool) { names << e.name.toString(); });
+        QCOMPARE(names, QStringList{u"Lhota"_s});
+        int takenCount = 0;
+        taken.walk([&](const Ledger::Entry &, bool) { ++takenCount; });
+        QCOMPARE(takenCount, 3);
     }
 
+    void repeatsWithoutCodeAreToldInRowOrder_data() { ledgerBudgets(); }
     void repeatsWithoutCodeAreToldInRowOrder()
     {
         // A name without a code twice in "varianta A" (rows 3 and 4), then
         // twice in the default (rows 2 and 5): the checks follow the table.
-        Batch batch(allColumns(), u',', u"t.csv"_s);
+        QFETCH(qsizetype, budget);
+        Batch batch(allColumns(), u',', u"t.csv"_s, std::size_t(budget));
         const auto add = [&](qint64 n, const QString &scenario) {
             InputRow row;
             row.number = n;
@@ -902,6 +955,147 @@ private slots:
             QVERIFY2(*result.figures[broCelkemT] == static_cast<kel::Extended>(1E-310),
                      kel::test::describeExtended(*result.figures[broCelkemT]).constData());
         }
+    }
+
+    void spillSortKeepsKeyOrderAndTies_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<qsizetype>("budget");
+        QTest::newRow("none") << 0 << qsizetype(1);
+        QTest::newRow("all in memory") << 500 << qsizetype(SpillSort::defaultBudget);
+        QTest::newRow("a run per record") << 300 << qsizetype(1);
+        QTest::newRow("runs of a few records") << 2000 << qsizetype(256);
+        QTest::newRow("runs and a partial one left in memory") << 5001 << qsizetype(4096);
+    }
+    void spillSortKeepsKeyOrderAndTies()
+    {
+        // Keys of a few letters, so that equal keys and one key beginning
+        // another are common; the payload says which record it is. The
+        // expected order is the standard library's stable sort.
+        QFETCH(int, records);
+        QFETCH(qsizetype, budget);
+        std::uint32_t seed = 12345;
+        const auto nextRandom = [&seed] {
+            seed = seed * 1103515245U + 12345U;
+            return (seed >> 16) & 0x7FFF;
+        };
+        std::vector<std::pair<std::string, std::string>> added;
+        SpillSort sort{std::size_t(budget)};
+        for (int i = 0; i < records; ++i) {
+            std::string key;
+            for (std::uint32_t n = nextRandom() % 4; n > 0; --n)
+                key += char("ab\x00\xff"[nextRandom() % 4]);
+            // Payloads of every length up to a few hundred bytes.
+            std::string payload = std::to_string(i) + std::string(nextRandom() % 300, char('x' + i % 3));
+            sort.add(key, payload);
+            added.emplace_back(key, payload);
+        }
+        QCOMPARE(sort.size(), std::size_t(records));
+        std::stable_sort(added.begin(), added.end(), [](const auto &a, const auto &b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                                [](char x, char y) { return std::uint8_t(x) < std::uint8_t(y); });
+        });
+        // Read twice: a reading leaves the records as they were.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::size_t at = 0;
+            bool same = true;
+            sort.walk([&](std::string_view key, std::string_view payload) {
+                same = same && at < added.size() && key == added[at].first && payload == added[at].second;
+                ++at;
+            });
+            QVERIFY(same);
+            QCOMPARE(at, added.size());
+        }
+        if (budget < 1000 && records > 0)
+            QVERIFY(sort.spilledRuns() > 1);
+    }
+
+    void theComparisonIsTheSameThroughTheTemporaryFile()
+    {
+        // A table of many municipalities in three scenarios, mixed and
+        // shuffled: codes and names alone, a name twice without a code,
+        // municipalities missing from one side, rows that compute nothing,
+        // a code twice. Sorted through the file in runs of a few rows, the
+        // comparison must agree with the one kept in memory in every text,
+        // count and digit.
+        const QStringList scenarios{u""_s, u"varianta A"_s, u"Varianta  B"_s};
+        std::uint32_t seed = 777;
+        const auto nextRandom = [&seed] {
+            seed = seed * 1103515245U + 12345U;
+            return (seed >> 16) & 0x7FFF;
+        };
+        std::vector<InputRow> rows;
+        for (int n = 0; n < 900; ++n) {
+            const std::uint32_t place = nextRandom() % 200;
+            InputRow row;
+            row.number = n + 2;
+            if (place % 7 != 3)
+                row.cells[kod_obce] = QString::number(530000 + place);
+            row.cells[obec] = (place % 11 == 0 ? u" Lhota "_s : u"Obec "_s + QString::number(place));
+            row.cells[scenar] = scenarios[qsizetype(nextRandom() % 3)];
+            const std::uint32_t inhabitants = 100 + nextRandom() % 5000;
+            row.cells[obyvatel] = QString::number(inhabitants);
+            const std::uint32_t c = nextRandom() % (inhabitants + 1);
+            row.cells[obyvatel_c] = QString::number(c);
+            row.cells[obyvatel_p] = QString::number(inhabitants - c);
+            if (nextRandom() % 3 == 0) {
+                row.cells[zahrady_ha] = QString::number(nextRandom() % 40) + u',' + QString::number(nextRandom() % 100);
+                row.cells[zahrady_t_ha] = u"12"_s;
+            }
+            if (nextRandom() % 2 == 0) {
+                row.cells[km] = QString::number(nextRandom() % 300);
+                row.cells[cena_km_kc] = u"25,5"_s;
+            }
+            if (nextRandom() % 40 == 0)
+                row.cells[obyvatel] = u"mnoho"_s; // computes nothing
+            rows.push_back(row);
+        }
+        const auto render = [&](std::size_t budget) {
+            Batch batch(allColumns(), u',', u"t.csv"_s, budget);
+            for (const InputRow &row : rows)
+                batch.compute(row);
+            QStringList lines;
+            for (const QString &baseline : {u"výchozí"_s, u"varianta b"_s}) {
+                QStringList eachRow;
+                const Summary s = summarize(
+                    batch.ledger(), batch.totals(), baseline,
+                    [&](const DifferenceRow &d) { eachRow << d.name + u' ' + QString::number(d.row); }, 25);
+                lines << s.baseline << QString::number(s.differenceCount) << QString::number(s.checkCount)
+                      << eachRow.join(u',');
+                for (const ScenarioSummary &sc : s.scenarios) {
+                    lines << sc.scenario + u' ' + QString::number(sc.tableRows) + u' ' + QString::number(sc.rowsSummed)
+                                 + u' ' + QString::number(sc.pairs) + u' ' + sc.rowsText + u' ' + sc.pairsText;
+                    lines << sc.notes;
+                    for (int f = 0; f < figureCount; ++f) {
+                        const FigureSummary &fs = sc.figures[std::size_t(f)];
+                        const auto text = [](const std::optional<kel::Extended> &v) {
+                            return v ? floatToStr(*v, u',') : u"-"_s;
+                        };
+                        lines << QString::number(f) + u' ' + text(fs.value) + u' ' + QString::number(fs.count) + u' '
+                                     + text(fs.paired) + u' ' + text(fs.pairedBaseline) + u' ' + text(fs.difference)
+                                     + u' ' + QString::number(fs.pairs) + u' ' + fs.valueText + u' '
+                                     + fs.differenceText;
+                    }
+                }
+                for (const Problem &p : s.checks)
+                    lines << QString::number(p.row) + u' ' + p.message;
+                for (const DifferenceRow &d : s.differences) {
+                    QString line = d.code + u'/' + d.name + u'/' + d.scenario + u'/' + QString::number(d.row) + u'/'
+                                   + QString::number(d.baselineRow);
+                    for (const auto &v : d.differences)
+                        line += u'/' + (v ? floatToStr(*v, u',') : u"-"_s);
+                    lines << line;
+                }
+            }
+            return lines;
+        };
+        const QStringList inMemory = render(SpillSort::defaultBudget);
+        // The table is worth comparing: pairs, notes and repeats in it.
+        QVERIFY(inMemory.join(u'\n').contains(u"víckrát bez kódu"_s));
+        QVERIFY(inMemory.join(u'\n').contains(u"jen ve výchozím"_s));
+        QVERIFY(inMemory.join(u'\n').contains(u"Řádky bez jediného výsledku"_s));
+        QCOMPARE(render(600), inMemory);
+        QCOMPARE(render(1), inMemory);
     }
 };
 

@@ -1,6 +1,6 @@
 // A file the batch cannot write is reported in Czech, with the path as the
 // system writes it, whatever language the system gave its reason in.
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "common/failure.h"
 #include "files/resultsfile.h"
 #include "platform.h"

@@ -4,7 +4,7 @@
 #include "batch/engine/inputerror.h"
 #include "batch/engine/run.h"
 #include "batch/io/output.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/io/tables.h"
 #include "batch/cli/terminal.h"
 #include "files/fileidentity.h"

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace kel::batch {
@@ -531,7 +533,42 @@ private:
     std::unique_ptr<std::vector<bool>> bits_;
 };
 
-Accounting::Accounting(QChar decimalSeparator) : separator_(decimalSeparator)
+// The inhabitants each municipality was first seen with, and in which
+// scenario, for the check across scenarios. A six-digit code has its place
+// in a table of every possible code, whose memory the system gives page by
+// page as codes are seen, 8 MB at most; any other key (a name, a code of
+// another form) goes into a hash.
+class Accounting::Places {
+public:
+    struct Place {
+        std::int32_t inhabitants;
+        std::int32_t seenIn; // the scenario they were seen in first, from 1; 0 for none yet
+    };
+
+    Place &of(const QString &code, const QString &name)
+    {
+        if (isSixDigits(code)) {
+            if (!byCode_) {
+                byCode_.reset(static_cast<Place *>(std::calloc(1000000, sizeof(Place))));
+                if (!byCode_)
+                    throw std::bad_alloc();
+            }
+            return byCode_.get()[code.toUInt()];
+        }
+        // A name's key is marked, so it never meets a code's.
+        return other_[code.isEmpty() ? u'n' + name : u'c' + code];
+    }
+
+private:
+    struct Free {
+        void operator()(Place *p) const { std::free(p); }
+    };
+    std::unique_ptr<Place[], Free> byCode_;
+    QHash<QString, Place> other_;
+};
+
+Accounting::Accounting(QChar decimalSeparator, std::size_t ledgerBudget)
+    : places_(std::make_unique<Places>()), ledger_(ledgerBudget), separator_(decimalSeparator)
 {
     // The default scenario comes first in the totals, rows or none.
     scenarioIndex_.insert(scenarioKey(defaultScenario), 0);
@@ -605,8 +642,8 @@ void Accounting::add(const InputRow &row, RowResult &result)
     addToTotals(totals, result);
 
     // The ledger and the check of inhabitants across scenarios.
-    const int place = ledger_.placeOf(code.trimmed(), row.cell(obec).trimmed());
-    std::array<std::optional<Extended>, Ledger::slotCount> values;
+    const QString placeCode = code.trimmed(), placeName = row.cell(obec).trimmed();
+    Ledger::Values values;
     for (std::size_t f = 0; f < figureCount; ++f)
         values[f] = result.figures[f];
     if (result.figures[brkoKgNaObyvatele]) {
@@ -617,23 +654,21 @@ void Accounting::add(const InputRow &row, RowResult &result)
         } catch (const Failure &) {
         }
         values[Ledger::inhabitantsSlot] = static_cast<Extended>(inhabitants);
-        if (places_.size() <= std::size_t(place))
-            places_.resize(std::size_t(place) + 1);
-        Place &p = places_[std::size_t(place)];
-        if (p.scenario < 0) {
-            p = {inhabitants, index};
-        } else if (p.scenario != index && p.inhabitants != inhabitants) {
+        Places::Place &p = places_->of(placeCode, placeName);
+        if (p.seenIn == 0) {
+            p = {inhabitants, index + 1};
+        } else if (p.seenIn != index + 1 && p.inhabitants != inhabitants) {
             result.problems.append(
                 {Problem::Warning, row.number, columnId(obyvatel), row.cell(obyvatel),
                  QStringLiteral("Obec má ve scénáři „%1“ %2 obyvatel, ve scénáři „%3“ %4; scénáře se liší i počtem "
                                 "obyvatel.")
                      .arg(scenario)
                      .arg(inhabitants)
-                     .arg(totals_[std::size_t(p.scenario)].scenario)
+                     .arg(totals_[std::size_t(p.seenIn - 1)].scenario)
                      .arg(p.inhabitants)});
         }
     }
-    ledger_.add(row.number, index, place, values);
+    ledger_.add(row.number, index, placeCode, placeName, values);
 }
 
 QList<ScenarioTotals> Accounting::totals() const
@@ -701,8 +736,8 @@ std::optional<Problem> TableHeader::extraCells(const QStringList &record, qint64
     return std::nullopt;
 }
 
-Batch::Batch(const QStringList &header, QChar separator, const QString &fileName)
-    : header_(header, fileName), engine_(separator), accounting_(separator)
+Batch::Batch(const QStringList &header, QChar separator, const QString &fileName, std::size_t ledgerBudget)
+    : header_(header, fileName), engine_(separator), accounting_(separator, ledgerBudget)
 {
 }
 

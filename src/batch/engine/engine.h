@@ -127,7 +127,9 @@ class Accounting {
 public:
     // The decimal separator the table's numbers are read with, for the
     // plausibility checks.
-    explicit Accounting(QChar decimalSeparator = u',');
+    // ledgerBudget: the memory the ledger keeps before it sorts a run of
+    // its entries out to a temporary file.
+    explicit Accounting(QChar decimalSeparator = u',', std::size_t ledgerBudget = SpillSort::defaultBudget);
     ~Accounting();
     Accounting(Accounting &&) noexcept;
     Accounting &operator=(Accounting &&) noexcept;
@@ -149,15 +151,12 @@ public:
 
 private:
     class CodesSeen;
-    struct Place {
-        std::int32_t inhabitants = 0;
-        int scenario = -1; // where those inhabitants were seen first; -1 for none yet
-    };
+    class Places;
     QHash<QString, int> scenarioIndex_; // by scenarioKey
     QHash<QString, int> spelledIndex_;  // by the spelling a row used
     // The spellings seen of each scenario, with the warning given for each.
     QHash<QString, QString> spellingsWarned_;
-    std::vector<Place> places_;
+    std::unique_ptr<Places> places_;
     Ledger ledger_;
     QChar separator_;
     std::vector<ScenarioTotals> totals_;
@@ -196,7 +195,8 @@ private:
 class Batch {
 public:
     // Throws InputError when the header lacks "obec" or names a column twice.
-    Batch(const QStringList &header, QChar separator, const QString &fileName);
+    Batch(const QStringList &header, QChar separator, const QString &fileName,
+          std::size_t ledgerBudget = SpillSort::defaultBudget);
 
     const QList<Problem> &headerProblems() const { return header_.problems(); }
     const TableHeader &header() const { return header_; }

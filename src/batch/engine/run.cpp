@@ -24,14 +24,14 @@ bool isDecimalCommaNumber(QStringView text)
 } // namespace
 
 RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink,
-                  const HeaderSink &headerSink)
+                  const HeaderSink &headerSink, std::size_t ledgerBudget)
 {
     RunReport report;
     RunRow row;
     qint64 number = 0;
     if (!source.next(row.record, number))
         throw InputError(QStringLiteral("Soubor „") + fileName + QStringLiteral("“ je prázdný: chybí záhlaví."));
-    Batch batch(row.record, separatorOf(source.convention()), fileName);
+    Batch batch(row.record, separatorOf(source.convention()), fileName, ledgerBudget);
     report.header = std::move(row.record);
     report.headerProblems = batch.headerProblems();
     if (headerSink)
@@ -81,7 +81,8 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
 }
 
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
-                   const Progress &progress, const RowSink &rowSink, const QString &baseline)
+                   const Progress &progress, const RowSink &rowSink, const QString &baseline,
+                   std::size_t ledgerBudget)
 {
     // Each problem goes to the files as it comes and only the first few
     // stay, so that a table with a warning on every row takes the memory
@@ -114,7 +115,8 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
         [&](const QList<Problem> &header) {
             for (const Problem &p : header)
                 take(p);
-        });
+        },
+        ledgerBudget);
     if (report.cancelled) {
         report.problems = std::move(shown);
         report.problemCount = count;

@@ -60,8 +60,9 @@ using RowSink = std::function<void(const InputRow &, const RowResult &)>;
 // The one batch run: reads the header and every row of the table, computes
 // each row under the table's decimal convention and accounts for it.
 // Throws InputError when the table cannot be read.
+// ledgerBudget is the accounting's (Accounting).
 RunReport runRows(TableSource &source, const QString &fileName, const Progress &progress, const RunRowSink &sink,
-                  const HeaderSink &headerSink = {});
+                  const HeaderSink &headerSink = {}, std::size_t ledgerBudget = SpillSort::defaultBudget);
 
 // The run feeding results files, which then write themselves; throws
 // InputError also when a file cannot be written, or when the baseline the
@@ -69,6 +70,7 @@ RunReport runRows(TableSource &source, const QString &fileName, const Progress &
 // the table cannot be read or any of the files cannot be written whole.
 RunReport runBatch(TableSource &source, const QString &fileName, const std::vector<ResultWriter *> &writers,
                    const Progress &progress = {}, const RowSink &rowSink = {},
-                   const QString &baseline = defaultScenario);
+                   const QString &baseline = defaultScenario,
+                   std::size_t ledgerBudget = SpillSort::defaultBudget);
 
 } // namespace kel::batch

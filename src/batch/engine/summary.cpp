@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace kel::batch {
 
@@ -65,23 +67,41 @@ Extended rate(Extended amount, Extended inhabitants)
     return r;
 }
 
+// A row's figures as the comparison carries them: every slot at its own
+// place, ten bytes each, and which of them the row computed.
+constexpr std::size_t valueBytes = 10;
+constexpr std::size_t figuresBytes = valueBytes * std::size_t(Ledger::slotCount);
+
+struct Figures {
+    std::uint16_t mask = 0;
+    const char *values = nullptr; // figuresBytes
+
+    bool has(int slot) const { return (mask >> slot) & 1U; }
+    Extended value(int slot) const
+    {
+        Extended v = 0;
+        std::memcpy(&v, values + std::size_t(slot) * valueBytes, valueBytes);
+        return v;
+    }
+};
+
 // A sum of one figure, or of a rate's amount and inhabitants.
 struct Sum {
     Extended amount = 0, inhabitants = 0;
     qint64 count = 0;
 
-    // Adds the entry's share; false when it lacks the figure.
-    bool take(const Ledger &ledger, const Ledger::Entry &e, int figure)
+    // Adds the row's share; false when it lacks the figure.
+    bool take(const Figures &e, int figure)
     {
         if (!e.has(figure))
             return false;
         if (figureIsRate(figure)) {
             if (!e.has(brkoCelkemT) || !e.has(Ledger::inhabitantsSlot))
                 return false;
-            amount = add(amount, ledger.value(e, brkoCelkemT));
-            inhabitants = add(inhabitants, ledger.value(e, Ledger::inhabitantsSlot));
+            amount = add(amount, e.value(brkoCelkemT));
+            inhabitants = add(inhabitants, e.value(Ledger::inhabitantsSlot));
         } else {
-            amount = add(amount, ledger.value(e, figure));
+            amount = add(amount, e.value(figure));
         }
         ++count;
         return true;
@@ -94,6 +114,83 @@ struct Sum {
             return inhabitants == 0 ? std::nullopt : std::optional<Extended>(rate(amount, inhabitants));
         return amount;
     }
+};
+
+// Bytes put one after another, read back in the same order.
+class Writer {
+public:
+    explicit Writer(std::vector<char> &bytes) : bytes_(bytes) { bytes_.clear(); }
+    template <typename T>
+    void put(T v)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + sizeof v);
+        std::memcpy(bytes_.data() + at, &v, sizeof v);
+    }
+    void putBytes(const char *p, std::size_t n) { bytes_.insert(bytes_.end(), p, p + n); }
+    void putText(QStringView text)
+    {
+        put(std::uint32_t(text.size()));
+        putBytes(reinterpret_cast<const char *>(text.utf16()), 2 * std::size_t(text.size()));
+    }
+
+private:
+    std::vector<char> &bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : p_(bytes.data()) {}
+    template <typename T>
+    T get()
+    {
+        T v;
+        std::memcpy(&v, p_, sizeof v);
+        p_ += sizeof v;
+        return v;
+    }
+    const char *take(std::size_t n)
+    {
+        const char *at = p_;
+        p_ += n;
+        return at;
+    }
+    QString text()
+    {
+        const std::uint32_t n = get<std::uint32_t>();
+        QString s(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(s.data(), take(2 * std::size_t(n)), 2 * std::size_t(n));
+        return s;
+    }
+
+private:
+    const char *p_;
+};
+
+// The order of the pairing's records: the scenario's place among the
+// totals (0 for the repeats, said first), the kind, the row's order in
+// the ledger; big-endian, so bytes compare as the numbers.
+std::string_view orderKey(char (&key)[13], std::uint32_t rank, std::uint8_t kind, std::uint64_t seq)
+{
+    for (int i = 0; i < 4; ++i)
+        key[i] = char(rank >> (24 - 8 * i));
+    key[4] = char(kind);
+    for (int i = 0; i < 8; ++i)
+        key[5 + i] = char(seq >> (56 - 8 * i));
+    return {key, sizeof key};
+}
+
+std::uint32_t rankOf(std::string_view key)
+{
+    std::uint32_t r = 0;
+    for (int i = 0; i < 4; ++i)
+        r = (r << 8) | std::uint8_t(key[std::size_t(i)]);
+    return r;
+}
+
+enum Kind : std::uint8_t {
+    FirstRow = 0,      // a scenario's first row of a municipality, with the baseline's when paired
+    OnlyInBaseline = 1 // a municipality of the baseline the scenario lacks
 };
 
 } // namespace
@@ -219,52 +316,6 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
     };
     const std::vector<QString> &names = ledger.scenarios();
     const std::size_t scenarioCount = names.size();
-    const std::size_t placeCount = ledger.placeCount();
-    const auto &entries = ledger.entries();
-
-    // Each scenario's entries, and its first entry per place; a place's
-    // later entries in the same scenario (a name without a code, twice)
-    // pair with nothing. One scenario at a time, with a mark per place of
-    // the scenario that last saw it, so the memory is a few bytes a row
-    // however the table mixes its scenarios.
-    std::vector<std::vector<std::uint32_t>> ofScenario(scenarioCount);
-    for (std::uint32_t i = 0; i < entries.size(); ++i)
-        ofScenario[std::size_t(entries[i].scenario)].push_back(i);
-    struct Repeat {
-        std::uint32_t entry, first;
-    };
-    std::vector<Repeat> repeats;
-    {
-        std::vector<std::int32_t> seenBy(placeCount, -1);
-        std::vector<std::uint32_t> firstOf(placeCount, 0);
-        for (std::size_t sc = 0; sc < scenarioCount; ++sc) {
-            std::vector<std::uint32_t> &list = ofScenario[sc];
-            std::size_t firsts = 0;
-            for (const std::uint32_t i : list) {
-                const std::size_t place = std::size_t(entries[i].place);
-                if (seenBy[place] == std::int32_t(sc)) {
-                    repeats.push_back({i, firstOf[place]});
-                    continue;
-                }
-                seenBy[place] = std::int32_t(sc);
-                firstOf[place] = i;
-                list[firsts++] = i;
-            }
-            list.resize(firsts);
-        }
-    }
-    // Said in the table's row order, whichever scenario they are of.
-    std::sort(repeats.begin(), repeats.end(), [](const Repeat &a, const Repeat &b) { return a.entry < b.entry; });
-    for (const Repeat &r : repeats) {
-        const Ledger::Entry &e = entries[r.entry];
-        check(
-            {Problem::Warning, e.row, columnId(obec), ledger.name(e.place),
-             QStringLiteral("Obec „") + ledger.name(e.place)
-                 + QStringLiteral("“ je ve scénáři „") + names[std::size_t(e.scenario)]
-                 + QStringLiteral("“ víckrát bez kódu; do srovnání jde jen její první řádek (řádek %1).")
-                       .arg(entries[r.first].row)});
-    }
-    repeats = {};
 
     int base = -1;
     const QString key = Accounting::scenarioKey(baseline.trimmed().isEmpty() ? defaultScenario : baseline.trimmed());
@@ -276,89 +327,126 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
     for (const ScenarioTotals &t : totals)
         if (base >= 0 && t.scenario == names[std::size_t(base)])
             summary.baselineFound = true;
-    // The baseline's entry of each place, for pairing in one pass.
-    std::vector<std::int64_t> baseEntry(placeCount, -1);
-    if (summary.baselineFound)
-        for (const std::uint32_t i : ofScenario[std::size_t(base)])
-            baseEntry[std::size_t(entries[i].place)] = i;
+    // Each scenario's place among the totals, from 1; 0 for none.
+    std::vector<std::uint32_t> rank(scenarioCount, 0);
+    for (std::size_t n = 0; n < scenarioCount; ++n)
+        for (qsizetype t = 0; t < totals.size(); ++t)
+            if (names[n] == totals[t].scenario)
+                rank[n] = std::uint32_t(t + 1);
+
+    // The first pass goes through the ledger a municipality at a time: a
+    // scenario's first row of it pairs with the baseline's first row, a
+    // later row in the same scenario (a name without a code, twice) pairs
+    // with nothing. What it finds is sorted back into each scenario's row
+    // order for the second pass, which sums in that order as the table
+    // reads. Both keep a municipality's rows alone in memory.
+    SpillSort found(ledger.budget());
+    {
+        struct First {
+            bool seen = false;
+            std::uint64_t seq = 0;
+            qint64 row = 0;
+            std::uint16_t mask = 0;
+            std::array<char, figuresBytes> values{};
+        };
+        std::vector<First> firsts(scenarioCount);
+        std::vector<std::size_t> touched;
+        QString code, name;
+        std::vector<char> payload;
+        char order[13];
+        const auto keep = [](First &f, const Ledger::Entry &e) {
+            f.seen = true;
+            f.seq = e.seq;
+            f.row = e.row;
+            f.mask = e.mask;
+            f.values.fill(0);
+            for (int s = 0; s < Ledger::slotCount; ++s)
+                if (e.has(s)) {
+                    const Extended v = e.value(s);
+                    std::memcpy(f.values.data() + std::size_t(s) * valueBytes, &v, valueBytes);
+                }
+        };
+        const auto endPlace = [&] {
+            const First *b = summary.baselineFound && firsts[std::size_t(base)].seen ? &firsts[std::size_t(base)] : nullptr;
+            for (const std::size_t s : touched) {
+                const First &f = firsts[s];
+                if (rank[s] == 0)
+                    continue;
+                Writer w(payload);
+                w.put(f.row);
+                w.put(f.mask);
+                const bool paired = b && int(s) != base;
+                w.put(std::uint16_t(paired));
+                w.putBytes(f.values.data(), figuresBytes);
+                if (paired) {
+                    w.put(b->row);
+                    w.put(b->mask);
+                    w.putBytes(b->values.data(), figuresBytes);
+                }
+                w.putText(code);
+                w.putText(name);
+                found.add(orderKey(order, rank[s], FirstRow, f.seq), {payload.data(), payload.size()});
+            }
+            if (b)
+                for (std::size_t s = 0; s < scenarioCount; ++s)
+                    if (int(s) != base && rank[s] != 0 && !firsts[s].seen) {
+                        Writer w(payload);
+                        w.putText(name);
+                        found.add(orderKey(order, rank[s], OnlyInBaseline, b->seq), {payload.data(), payload.size()});
+                    }
+            for (const std::size_t s : touched)
+                firsts[s].seen = false;
+            touched.clear();
+        };
+        ledger.walk([&](const Ledger::Entry &e, bool firstOfPlace) {
+            if (firstOfPlace) {
+                endPlace();
+                // A municipality is named as its first row spells it.
+                code = e.code.toString();
+                name = e.name.toString();
+            }
+            First &f = firsts[std::size_t(e.scenario)];
+            if (f.seen) {
+                // Said in the table's row order, whichever scenario they are of.
+                Writer w(payload);
+                w.put(e.row);
+                w.put(f.row);
+                w.put(std::int32_t(e.scenario));
+                w.putText(name);
+                found.add(orderKey(order, 0, FirstRow, e.seq), {payload.data(), payload.size()});
+                return;
+            }
+            keep(f, e);
+            touched.push_back(std::size_t(e.scenario));
+        });
+        endPlace();
+    }
 
     std::vector<QList<qint64>> idle(scenarioCount);
     for (const Ledger::Idle &i : ledger.idleRows())
         idle[std::size_t(i.scenario)].append(i.row);
 
-    for (const ScenarioTotals &t : totals) {
+    // The scenario being summed, by its place among the totals.
+    struct Open {
         ScenarioSummary s;
-        s.scenario = t.scenario;
-        s.tableRows = t.tableRows;
-        s.rowsSummed = t.rows;
-        int index = -1;
-        for (std::size_t n = 0; n < scenarioCount; ++n)
-            if (names[n] == t.scenario)
-                index = int(n);
-        s.isBaseline = summary.baselineFound && index == base;
-        if (index >= 0)
-            s.idleRows = idle[std::size_t(index)];
-
         std::array<Sum, figureCount> all{}, mine{}, theirs{};
-        std::vector<bool> paired(placeCount, false);
-        if (index >= 0)
-            for (const std::uint32_t i : ofScenario[std::size_t(index)]) {
-                const Ledger::Entry &e = entries[i];
-                for (int f = 0; f < figureCount; ++f)
-                    all[std::size_t(f)].take(ledger, e, f);
-                if (!summary.baselineFound || s.isBaseline)
-                    continue;
-                const std::int64_t b = baseEntry[std::size_t(e.place)];
-                if (b < 0) {
-                    s.onlyHere << ledger.name(e.place);
-                    continue;
-                }
-                paired[std::size_t(e.place)] = true;
-                ++s.pairs;
-                ++summary.differenceCount;
-                const Ledger::Entry &be = entries[std::size_t(b)];
-                // A row nobody takes is not made: past the rows kept, a
-                // summary for its sums alone only adds up the pairs.
-                const bool wanted = each || summary.differences.size() < kept;
-                DifferenceRow d;
-                if (wanted)
-                    d = {ledger.code(e.place), ledger.name(e.place), s.scenario, e.row, be.row, {}};
-                for (int f = 0; f < figureCount; ++f) {
-                    Sum one, other;
-                    if (!one.take(ledger, e, f) || !other.take(ledger, be, f))
-                        continue;
-                    mine[std::size_t(f)].take(ledger, e, f);
-                    theirs[std::size_t(f)].take(ledger, be, f);
-                    if (!wanted)
-                        continue;
-                    const std::optional<Extended> a = one.value(f), b2 = other.value(f);
-                    if (figureIsRate(f)) {
-                        // A municipality's own rate is the model's figure.
-                        d.differences[std::size_t(f)] = subtract(ledger.value(e, f), ledger.value(be, f));
-                    } else if (a && b2) {
-                        d.differences[std::size_t(f)] = subtract(*a, *b2);
-                    }
-                }
-                if (each)
-                    each(d);
-                if (summary.differences.size() < kept)
-                    summary.differences.push_back(std::move(d));
-            }
-        if (summary.baselineFound && !s.isBaseline)
-            for (const std::uint32_t i : ofScenario[std::size_t(base)])
-                if (!paired[std::size_t(entries[i].place)])
-                    s.onlyInBaseline << ledger.name(entries[i].place);
-
+    };
+    std::optional<Open> open;
+    qsizetype next = 0; // the next of the totals to open
+    const auto finish = [&] {
+        if (!open)
+            return;
+        ScenarioSummary &s = open->s;
         for (int f = 0; f < figureCount; ++f) {
             FigureSummary &fs = s.figures[std::size_t(f)];
-            fs.value = all[std::size_t(f)].value(f);
-            fs.count = all[std::size_t(f)].count;
+            fs.value = open->all[std::size_t(f)].value(f);
+            fs.count = open->all[std::size_t(f)].count;
             if (fs.value)
                 fs.valueText = groupedFigure(*fs.value, figureUnit(f));
             if (summary.baselineFound && !s.isBaseline) {
-                fs.pairs = mine[std::size_t(f)].count;
-                fs.paired = mine[std::size_t(f)].value(f);
-                fs.pairedBaseline = theirs[std::size_t(f)].value(f);
+                fs.pairs = open->mine[std::size_t(f)].count;
+                fs.paired = open->mine[std::size_t(f)].value(f);
+                fs.pairedBaseline = open->theirs[std::size_t(f)].value(f);
                 if (fs.paired && fs.pairedBaseline) {
                     fs.difference = subtract(*fs.paired, *fs.pairedBaseline);
                     fs.differenceText = groupedFigure(*fs.difference, figureUnit(f), true);
@@ -386,13 +474,112 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
         }
         for (const QString &note : s.notes)
             check({Problem::Warning, 0, columnId(scenar), s.scenario,
-                                   QStringLiteral("Scénář „") + s.scenario + QStringLiteral("“: ") + note + u'.'});
+                   QStringLiteral("Scénář „") + s.scenario + QStringLiteral("“: ") + note + u'.'});
         summary.scenarios.push_back(std::move(s));
-    }
+        open.reset();
+    };
+    // Opens the totals up to the one of rank (from 1), closing the others.
+    const auto openUpTo = [&](qsizetype upTo) {
+        while (next < upTo) {
+            finish();
+            const ScenarioTotals &t = totals[next++];
+            open.emplace();
+            ScenarioSummary &s = open->s;
+            s.scenario = t.scenario;
+            s.tableRows = t.tableRows;
+            s.rowsSummed = t.rows;
+            int index = -1;
+            for (std::size_t n = 0; n < scenarioCount; ++n)
+                if (names[n] == t.scenario)
+                    index = int(n);
+            s.isBaseline = summary.baselineFound && index == base;
+            if (index >= 0)
+                s.idleRows = idle[std::size_t(index)];
+        }
+    };
+
+    found.walk([&](std::string_view orderBytes, std::string_view payload) {
+        const std::uint32_t r = rankOf(orderBytes);
+        Reader in(payload);
+        if (r == 0) {
+            const qint64 row = in.get<qint64>(), firstRow = in.get<qint64>();
+            const std::int32_t scenario = in.get<std::int32_t>();
+            const QString place = in.text();
+            check({Problem::Warning, row, columnId(obec), place,
+                   QStringLiteral("Obec „") + place + QStringLiteral("“ je ve scénáři „")
+                       + names[std::size_t(scenario)]
+                       + QStringLiteral("“ víckrát bez kódu; do srovnání jde jen její první řádek (řádek %1).")
+                             .arg(firstRow)});
+            return;
+        }
+        openUpTo(qsizetype(r));
+        Open &o = *open;
+        ScenarioSummary &s = o.s;
+        if (std::uint8_t(orderBytes[4]) == OnlyInBaseline) {
+            s.onlyInBaseline << in.text();
+            return;
+        }
+        const qint64 row = in.get<qint64>();
+        Figures e;
+        e.mask = in.get<std::uint16_t>();
+        const bool paired = in.get<std::uint16_t>() != 0;
+        e.values = in.take(figuresBytes);
+        Figures be;
+        qint64 baselineRow = 0;
+        if (paired) {
+            baselineRow = in.get<qint64>();
+            be.mask = in.get<std::uint16_t>();
+            be.values = in.take(figuresBytes);
+        }
+        for (int f = 0; f < figureCount; ++f)
+            o.all[std::size_t(f)].take(e, f);
+        if (!summary.baselineFound || s.isBaseline)
+            return;
+        if (!paired) {
+            in.text(); // the code
+            s.onlyHere << in.text();
+            return;
+        }
+        ++s.pairs;
+        ++summary.differenceCount;
+        // A row nobody takes is not made: past the rows kept, a summary
+        // for its sums alone only adds up the pairs.
+        const bool wanted = each || summary.differences.size() < kept;
+        DifferenceRow d;
+        if (wanted) {
+            d.code = in.text();
+            d.name = in.text();
+            d.scenario = s.scenario;
+            d.row = row;
+            d.baselineRow = baselineRow;
+        }
+        for (int f = 0; f < figureCount; ++f) {
+            Sum one, other;
+            if (!one.take(e, f) || !other.take(be, f))
+                continue;
+            o.mine[std::size_t(f)].take(e, f);
+            o.theirs[std::size_t(f)].take(be, f);
+            if (!wanted)
+                continue;
+            const std::optional<Extended> a = one.value(f), b = other.value(f);
+            if (figureIsRate(f)) {
+                // A municipality's own rate is the model's figure.
+                d.differences[std::size_t(f)] = subtract(e.value(f), be.value(f));
+            } else if (a && b) {
+                d.differences[std::size_t(f)] = subtract(*a, *b);
+            }
+        }
+        if (each)
+            each(d);
+        if (summary.differences.size() < kept)
+            summary.differences.push_back(std::move(d));
+    });
+    openUpTo(totals.size());
+    finish();
     if (!summary.baselineFound)
         check({Problem::Warning, 0, columnId(scenar), summary.baseline,
-                               QStringLiteral("Srovnávací scénář „") + summary.baseline
-                                   + QStringLiteral("“ v tabulce není; rozdíly se nepočítají.")});
+               QStringLiteral("Srovnávací scénář „") + summary.baseline
+                   + QStringLiteral("“ v tabulce není; rozdíly se nepočítají.")});
     return summary;
 }
 

@@ -98,7 +98,10 @@ struct Summary {
 };
 
 // Pairs each scenario's rows with the baseline's by municipality (code, or
-// name where a row has none), in one pass over the ledger per scenario.
+// name where a row has none): one pass over the ledger a municipality at a
+// time, then one over what it found in each scenario's row order, both in
+// the ledger's memory budget (what exceeds it is sorted through a
+// temporary file; InputError when that fails).
 // baseline is matched as scenario names are (case and spaces aside); a
 // baseline the table lacks leaves baselineFound false and no differences.
 // Each difference row goes to each and each check to eachCheck as it is

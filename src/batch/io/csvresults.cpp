@@ -1,7 +1,7 @@
 #include "batch/engine/inputerror.h"
 #include "batch/io/csvwriter.h"
 #include "batch/io/output.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/io/rowpipe.h"
 #include "common/win1250.h"
 #include "files/scratchfile.h"

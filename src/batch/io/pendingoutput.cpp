@@ -1,5 +1,5 @@
 #include "batch/engine/inputerror.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/io/output.h"
 #include "common/failure.h"
 #include "files/filereplace.h"

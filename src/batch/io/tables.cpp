@@ -1,7 +1,7 @@
 #include "batch/io/tables.h"
 
 #include "batch/engine/inputerror.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/io/csvwriter.h"
 #include "batch/io/output.h"
 #include "batch/io/xlsxinput.h"

@@ -1,6 +1,6 @@
 #include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/io/rowpipe.h"
 #include "batch/io/xlsxwriter.h"
 #include "method/coefficients.h"

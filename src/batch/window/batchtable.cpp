@@ -156,7 +156,7 @@ void BatchTableModel::account()
 {
     problems_.clear();
     totals_.clear();
-    ledger_ = {};
+    ledger_ = Ledger();
     rowsWithErrors_ = 0;
     if (!table_)
         return;

@@ -2,7 +2,7 @@
 
 #include "batch/engine/inputerror.h"
 #include "batch/io/output.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/chart.h"
 #include "batch/engine/summary.h"

@@ -1,4 +1,4 @@
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 
 #include "files/filereplace.h"
 
