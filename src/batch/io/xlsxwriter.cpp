@@ -1,7 +1,7 @@
 #include "batch/io/xlsxwriter.h"
 
 #include "batch/engine/inputerror.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 
 #include <QDir>
 
@@ -86,7 +86,13 @@ bool SheetWriter::copyInto(QIODevice &spill, ZipWriter &zip, int index)
 void SheetWriter::put(QByteArrayView bytes)
 {
     if (pieces_) {
-        pieces_->add([bytes = bytes.toByteArray()] { return ZipWriter::deflatePiece(bytes); });
+        // The raw bytes go as soon as they are deflated: a piece waiting its
+        // turn holds only what the zip takes.
+        pieces_->add([bytes = bytes.toByteArray()]() mutable {
+            ZipWriter::Piece piece = ZipWriter::deflatePiece(bytes);
+            bytes = QByteArray();
+            return piece;
+        });
         return;
     }
     if (zip_) {
@@ -308,8 +314,11 @@ void SheetPieces::add(std::size_t n, PieceRows rows)
     const bool withHead = first_;
     first_ = false;
     pieces_.add([first = rows_ + (withHead ? 0 : 1), n, rows = std::move(rows), withHead,
-                 header = withHead ? header_ : QStringList(), widths = withHead ? options_.widths : std::vector<int>()] {
-        return makePiece(first, n, rows, withHead, header, widths);
+                 header = withHead ? header_ : QStringList(),
+                 widths = withHead ? options_.widths : std::vector<int>()]() mutable {
+        ZipWriter::Piece piece = makePiece(first, n, rows, withHead, header, widths);
+        rows = {};
+        return piece;
     });
     rows_ += qint64(n);
 }

@@ -3,7 +3,7 @@
 #include "batch/io/output.h"
 
 #include "batch/engine/inputerror.h"
-#include "batch/io/reasons.h"
+#include "batch/engine/reasons.h"
 #include "files/scratchfile.h"
 
 #include <unzip.h>
@@ -291,7 +291,10 @@ ZipWriter::Piece ZipWriter::deflatePiece(QByteArrayView bytes)
     deflateEnd(&z);
     if (failed)
         throw std::bad_alloc();
+    // Room was made for the worst case, several times what a sheet's XML
+    // deflates to; a piece waiting its turn keeps only its bytes.
     piece.deflated.truncate(out);
+    piece.deflated.squeeze();
     return piece;
 }
 
