@@ -14,8 +14,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kelvora-interrupts.XXXXXX")"
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
-# A temporary folder of 256 KiB, full before the results are: the message
-# gives the disk's reason, and no output is made.
+# A disk of 256 KiB, full before the results are: the workbook's temporary
+# folder (the message gives the disk's reason), and the CSV's own folder
+# (its rows go straight there); no output is made and nothing is left.
 python3 - "$work/kraj.csv" <<'PY'
 import sys
 with open(sys.argv[1], "w", encoding="utf-8") as f:
@@ -24,18 +25,21 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
         f.write(f"{500000 + i};Obec {i};;1000;600;400\r\n")
 PY
 mkdir -p "$work/out"
-for output in full.csv full.xlsx; do
-  said="$(bwrap --ro-bind / / --dev /dev --proc /proc --bind "$work" "$work" --size 262144 --tmpfs /var/tmp \
+while IFS='|' read -r output full reason; do
+  said="$(bwrap --ro-bind / / --dev /dev --proc /proc --bind "$work" "$work" --size 262144 --tmpfs "$full" \
             --setenv TMPDIR /var/tmp -- "$davka" "$work/kraj.csv" -o "$work/out/$output" 2>&1 >/dev/null)"
   code=$?
-  expected="kelvora-davka: Soubor „$work/out/$output“ nelze zapsat: dočasný soubor nelze zapsat: nedostatek místa na disku."
+  expected="kelvora-davka: Soubor „$work/out/$output“ nelze zapsat: $reason."
   if [[ $code -ne 2 || "$said" != "$expected" ]]; then
-    echo "FAIL: full temporary folder, $output: exit $code, said: $said"
+    echo "FAIL: full disk, $output: exit $code, said: $said"
     failures=$((failures + 1))
   fi
-  [[ -e "$work/out/$output" ]] && { echo "FAIL: full temporary folder: $output was made"; failures=$((failures + 1)); }
-done
-[[ -z "$(ls -A "$work/out")" ]] || { echo "FAIL: full temporary folder left $(ls -A "$work/out")"; failures=$((failures + 1)); }
+  [[ -e "$work/out/$output" ]] && { echo "FAIL: full disk: $output was made"; failures=$((failures + 1)); }
+  [[ -z "$(ls -A "$work/out")" ]] || { echo "FAIL: full disk left $(ls -A "$work/out")"; failures=$((failures + 1)); }
+done <<EOF
+full.xlsx|/var/tmp|dočasný soubor nelze zapsat: nedostatek místa na disku
+full.csv|$work/out|zápis na disk se nezdařil
+EOF
 
 mkdir -p "$work/sandbox"
 kelvora_sandbox "$work/sandbox" python3 "$here/interrupts.py" "$davka" "$work/sandbox" || failures=$((failures + 1))

@@ -939,11 +939,13 @@ private slots:
         std::vector<ResultWriter *> writers;
         QString failing;
         QMap<QString, QByteArray> earlier;
+        QStringList files;
         for (QString name : outputs) {
             const bool fails = name.startsWith(u'!');
             if (fails)
                 name.remove(0, 1);
             const QString file = work.filePath(name);
+            files << file;
             if (fails) {
                 failing = file;
             } else {
@@ -951,10 +953,13 @@ private slots:
                 earlier[file] = "earlier " + name.toUtf8() + QByteArray(1000, '\0');
                 kel::test::writeFile(file, earlier[file]);
             }
+        }
+        // Before the writers: a CSV's rows go beside it from its start.
+        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &file : files) {
             owned.push_back(resultsFor(file));
             writers.push_back(owned.back().get());
         }
-        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString message = inputErrorOf([&] {
             auto source = openTable(in);
             runBatch(*source, in, writers);

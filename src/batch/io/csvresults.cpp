@@ -1,13 +1,9 @@
 #include "batch/engine/inputerror.h"
 #include "batch/io/csvwriter.h"
 #include "batch/io/output.h"
-#include "batch/engine/reasons.h"
 #include "batch/io/rowpipe.h"
 #include "common/win1250.h"
-#include "files/scratchfile.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace kel::batch {
 
@@ -16,16 +12,13 @@ namespace {
 const QChar csvSeparator = u';';
 const QChar csvDecimal = u',';
 
-// The rows wait in a temporary file rather than in memory, so a table of
-// any length takes the same memory; the save then copies it piece by piece.
+// The rows go a megabyte at a time into the file staged beside the
+// target as they are formatted, so a table of any length takes the same
+// memory and its bytes are written once.
 class CsvResults : public ResultWriter {
 public:
     CsvResults(const QString &path, CsvEncoding encoding) : path_(path), encoding_(encoding), save_(path)
     {
-        if (!spill_.create())
-            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
-                             + QStringLiteral("“ nelze zapsat: nelze založit dočasný soubor: ")
-                             + czechReason(spill_.errorString()) + u'.');
         if (encoding_ == CsvEncoding::Utf8)
             bytes_.append("\xEF\xBB\xBF");
         bytes_.append(csvLine(resultColumns(), csvSeparator, encoding_));
@@ -39,7 +32,7 @@ public:
     {
         pipe_.close();
         flush();
-        save_.prepare([this](QIODevice &out) { return copyInto(spill_, out); });
+        save_.prepare();
     }
 
     void commit() override { save_.commit(); }
@@ -112,18 +105,14 @@ private:
 
     void flush()
     {
-        if (spill_.write(bytes_.view().data(), bytes_.size()) != bytes_.size())
-            throw InputError(QStringLiteral("Soubor „") + QDir::toNativeSeparators(path_)
-                             + QStringLiteral("“ nelze zapsat: dočasný soubor nelze zapsat: ")
-                             + czechReason(spill_.errorString()) + u'.');
+        save_.write(QByteArray(bytes_.view().data(), bytes_.size()));
         bytes_.clear();
     }
 
     QString path_;
     CsvEncoding encoding_;
-    kel::ScratchFile spill_;
     ByteBuffer bytes_;
-    PendingOutput save_;
+    StreamedOutput save_;
     // Last, so that it stops before what it writes into goes.
     RowPipe pipe_{[this](const ResultRow &cells) { format(cells); }};
 };

@@ -57,4 +57,32 @@ private:
     std::unique_ptr<kel::PendingSave> save_;
 };
 
+// The same save written while its content is still being made: each piece
+// goes straight into the file staged beside the target, on a thread of its
+// own, instead of into a temporary file to be copied there at the end. The
+// earlier file stays as it was until commit, as with PendingOutput; where
+// no new file can be made beside it, the content is gathered for the
+// rewrite in place exactly as there.
+class StreamedOutput {
+public:
+    explicit StreamedOutput(QString path);
+    // A content never prepared is given up: nothing is left beside the
+    // target.
+    ~StreamedOutput();
+    StreamedOutput(const StreamedOutput &) = delete;
+    StreamedOutput &operator=(const StreamedOutput &) = delete;
+
+    // The next piece of the content; waits while a few are still on their
+    // way. A save that has failed takes no more, and prepare says why.
+    void write(QByteArray piece);
+    // The content is whole: waits until it is written and flushed to disk.
+    // Throws InputError naming the file.
+    void prepare();
+    void commit();
+
+private:
+    class Stream;
+    std::unique_ptr<Stream> stream_;
+};
+
 } // namespace kel::batch
