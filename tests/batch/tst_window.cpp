@@ -10,6 +10,7 @@
 #include "batch/window/clipboardblock.h"
 #include "batch/window/filechooser.h"
 #include "batch/window/report.h"
+#include "batch/window/reportsource.h"
 #include "common/numbers.h"
 #include "toolkit/announce.h"
 #include "toolkit/dialogs.h"
@@ -1703,6 +1704,43 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral(">") + shown + QStringLiteral("</text>")), qPrintable(shown));
         }
         QVERIFY(text.contains(QStringLiteral(">výchozí (srovnávací)</text>")));
+    }
+
+    void theReportOfAFileIsTheWindowsReport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("baseline");
+        QTest::newRow("the region") << region << QStringLiteral("výchozí");
+        QTest::newRow("scenarios, repeats and notes")
+            << QStringLiteral(KELVORA_BATCH_FIXTURES "/srovnani.csv") << QStringLiteral(" Varianta a");
+    }
+    void theReportOfAFileIsTheWindowsReport()
+    {
+        // The command line's report reads its table for the report alone,
+        // its rows and problems from a temporary file; page for page it is
+        // the report of the same table opened in the window.
+        if (!test::pdfToolsReady())
+            return;
+        QFETCH(QString, table);
+        QFETCH(QString, baseline);
+        const QDateTime madeAt(QDate(2026, 11, 3), QTime(14, 5));
+        BatchTableModel model;
+        model.setTable(loadTable(table, {}));
+        const QString fromWindow = dir_.filePath(QStringLiteral("okno.pdf")), fromFile = dir_.filePath(QStringLiteral("soubor.pdf"));
+        saveReportPdf(fromWindow, {&model, QStringLiteral("Studie"), madeAt, QStringLiteral("Úřad"), QStringLiteral("Autor"),
+                                   QString(), baseline});
+        const std::unique_ptr<ReportSource> source = fileReportSource(table, {}, {}, baseline);
+        ReportInput input{nullptr, QStringLiteral("Studie"), madeAt, QStringLiteral("Úřad"), QStringLiteral("Autor"),
+                          QString(), baseline};
+        input.source = source.get();
+        saveReportPdf(fromFile, input);
+        const auto text = [](const QString &pdf) {
+            return test::popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        };
+        const QString expected = text(fromWindow);
+        QVERIFY(expected.contains(QStringLiteral("Rozdíly po obcích proti")));
+        QVERIFY(expected.contains(QRegularExpression(QStringLiteral("Řádek \\d+.*\\((chyba|varování)\\): "))));
+        QCOMPARE(text(fromFile), expected);
     }
 
     void reportHasEveryMunicipalitysFigures()

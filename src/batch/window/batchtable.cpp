@@ -1,4 +1,6 @@
 #include "batch/window/batchtable.h"
+
+#include "batch/window/reportsource.h"
 #include <QDir>
 #include "batch/engine/inputerror.h"
 #include "files/fileidentity.h"
@@ -191,17 +193,7 @@ int BatchTableModel::columnOfProblem(const Problem &p) const
     return fileColumnOf_.value(p.column, -1);
 }
 
-QString BatchTableModel::problemText(const Problem &p) const
-{
-    QString where = QStringLiteral("Řádek %1").arg(p.row);
-    const int column = columnOf(p.column);
-    if (column >= 0)
-        where += QStringLiteral(", sloupec „") + columnTitle(column) + QStringLiteral("“");
-    else if (!p.column.isEmpty())
-        where += QStringLiteral(", sloupec „") + p.column + QStringLiteral("“");
-    const QString kind = p.kind == Problem::Error ? QStringLiteral("chyba") : QStringLiteral("varování");
-    return where + QStringLiteral(" (") + kind + QStringLiteral("): ") + p.message;
-}
+QString BatchTableModel::problemText(const Problem &p) const { return problemLine(p); }
 
 QModelIndex BatchTableModel::indexOf(const Problem &p) const
 {

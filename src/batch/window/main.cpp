@@ -2,6 +2,7 @@
 #include "batch/engine/inputerror.h"
 #include "batch/window/batchwindow.h"
 #include "batch/window/report.h"
+#include "batch/window/reportsource.h"
 #include "files/interrupt.h"
 #include "files/processend.h"
 #include "toolkit/application.h"
@@ -61,11 +62,14 @@ int writeReport(const QStringList &args)
             return refuse(QStringLiteral("neznámá volba zprávy „%1“.").arg(a));
     }
     try {
-        BatchTableModel model;
-        model.setTable(loadTable(input, {}, convention, encoding));
-        saveReportPdf(output, {&model, title, QDateTime::currentDateTime(), office, author, studyDate, baseline,
-                               municipalityPages});
-        return model.rowsWithErrors() > 0 ? 1 : 0;
+        // Read for the report alone, its rows in a temporary file: a table
+        // of any length draws in the same memory.
+        const std::unique_ptr<ReportSource> source = fileReportSource(input, convention, encoding, baseline);
+        ReportInput report{nullptr, title, QDateTime::currentDateTime(), office, author, studyDate, baseline,
+                           municipalityPages};
+        report.source = source.get();
+        saveReportPdf(output, report);
+        return source->rowsWithErrors() > 0 ? 1 : 0;
     } catch (const InputError &e) {
         return refuse(e.message());
     }

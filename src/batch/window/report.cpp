@@ -5,6 +5,7 @@
 #include "batch/engine/reasons.h"
 #include "batch/window/batchtable.h"
 #include "batch/window/chart.h"
+#include "batch/window/reportsource.h"
 #include "batch/engine/summary.h"
 #include "batch/help/batchhelp.h"
 #include "toolkit/dialogs.h"
@@ -85,10 +86,10 @@ std::vector<RowColumn> differenceColumnsOf()
 class Painter {
 public:
     Painter(QPagedPaintDevice &device, const ReportInput &input)
-        : device_(device), in_(input), summary_(input.table->summary(input.baseline))
+        : device_(device), in_(input),
+          owned_(input.source ? nullptr : modelReportSource(*input.table, input.baseline)),
+          source_(input.source ? *input.source : *owned_), summary_(source_.summary())
     {
-        // The comparison's notes first, then the table's own problems.
-        problems_ = summary_.checks + input.table->problems();
     }
 
     int run()
@@ -128,7 +129,6 @@ private:
 
     void plan()
     {
-        const BatchTableModel &t = *in_.table;
         pages_.push_back({Page::Title});
         const int scenarios = int(summary_.scenarios.size());
         for (int g = 0; g < std::max(scenarios, 1); g += totalsPerPage)
@@ -138,10 +138,10 @@ private:
         const qreal titled = lineHeight(pageFont(13, true)) * 1.5;
         rowsPerPage_ = std::max(1, int((land.height() - headerHeight()) / lineHeight(tableFont())));
         differencesPerPage_ = std::max(1, int((land.height() - titled - headerHeight()) / lineHeight(tableFont())));
-        const int differences = int(summary_.differences.size());
+        const int differences = int(source_.differenceCount());
         for (int r = 0; r < std::max(differences, 1); r += differencesPerPage_)
             pages_.push_back({Page::Differences, QPageLayout::Landscape, r, std::min(r + differencesPerPage_, differences)});
-        const int rows = in_.municipalityPages ? t.rowCount() : 0;
+        const int rows = in_.municipalityPages ? int(source_.rowCount()) : 0;
         for (int g = 0; g < rowGroups; ++g)
             for (int r = 0; r < rows; r += rowsPerPage_)
                 pages_.push_back({Page::Rows, QPageLayout::Landscape, r, std::min(r + rowsPerPage_, rows), g});
@@ -153,12 +153,10 @@ private:
         const qreal top = lineHeight(pageFont(13, true)) * 1.5;
         qreal y = top;
         int first = 0;
-        const QList<Problem> &problems = problems_;
-        for (int i = 0; i < problems.size(); ++i) {
-            const qreal h = fm.boundingRect(QRectF(0, 0, port.width(), 1e9), Qt::TextWordWrap,
-                                            problemText(problems[i]))
-                                .height()
-                            + mm(1);
+        const int problems = int(source_.problemCount());
+        int i = 0;
+        source_.problems(0, problems, [&](const QString &text) {
+            const qreal h = fm.boundingRect(QRectF(0, 0, port.width(), 1e9), Qt::TextWordWrap, text).height() + mm(1);
             problemHeights_.push_back(h);
             if (y + h > port.height() && i > first) {
                 pages_.push_back({Page::Problems, QPageLayout::Portrait, first, i});
@@ -166,9 +164,10 @@ private:
                 y = top;
             }
             y += h;
-        }
-        if (problems.isEmpty() || first < problems.size())
-            pages_.push_back({Page::Problems, QPageLayout::Portrait, first, int(problems.size())});
+            ++i;
+        });
+        if (problems == 0 || first < problems)
+            pages_.push_back({Page::Problems, QPageLayout::Portrait, first, problems});
         // The batch's method, as the batch window's F1 shows it.
         method_.setDefaultFont(pageFont(9));
         method_.setHtml(batchHelpDocument(summary_.baseline));
@@ -229,17 +228,8 @@ private:
         }
     }
 
-    // A problem as the window says it; the comparison's notes name no row.
-    QString problemText(const Problem &p) const
-    {
-        if (p.row <= 0)
-            return QStringLiteral("Srovnání (poznámka): ") + p.message;
-        return in_.table->problemText(p);
-    }
-
     void titlePage(const QRectF &area)
     {
-        const BatchTableModel &t = *in_.table;
         qreal y = area.height() * 0.2;
         const QFont big = pageFont(22, true);
         painter_.setFont(big);
@@ -251,10 +241,6 @@ private:
         painter_.drawText(QRectF(area.left(), y, area.width(), lineHeight(mid) * 2), Qt::AlignHCenter | Qt::TextWordWrap,
                           QStringLiteral("Srovnání scénářů nakládání s biologicky rozložitelným odpadem"));
         y += lineHeight(mid) * 3;
-        QSet<QString> places;
-        for (const TableRow &r : t.table()->rows)
-            places.insert(r.input.cell(kod_obce).isEmpty() ? QStringLiteral("#") + r.input.cell(obec)
-                                                           : r.input.cell(kod_obce));
         const QFont f = pageFont(12);
         painter_.setFont(f);
         QStringList lines;
@@ -266,10 +252,10 @@ private:
                      + (in_.studyDate.isEmpty() ? in_.madeAt.toString(QStringLiteral("d. M. yyyy")) : in_.studyDate);
         lines << QString();
         lines << QStringLiteral("Srovnávací scénář: „") + summary_.baseline + QStringLiteral("“");
-        lines << QStringLiteral("Počet obcí: ") + groupedCount(places.size());
-        lines << QStringLiteral("Počet scénářů: ") + groupedCount(t.totals().size());
+        lines << QStringLiteral("Počet obcí: ") + groupedCount(source_.placeCount());
+        lines << QStringLiteral("Počet scénářů: ") + groupedCount(source_.scenarioCount());
         lines << QStringLiteral("Počet řádků tabulky: %1, s chybami: %2")
-                     .arg(groupedCount(t.rowCount()), groupedCount(t.rowsWithErrors()));
+                     .arg(groupedCount(source_.rowCount()), groupedCount(source_.rowsWithErrors()));
         lines << QString();
         lines << QStringLiteral("Vytvořeno programem Kelvora – hromadný výpočet, ")
                      + in_.madeAt.toString(QStringLiteral("d. M. yyyy H:mm"));
@@ -427,25 +413,24 @@ private:
         painter_.setFont(f);
         const QFontMetricsF fm(f, &device_);
         const qreal lh = lineHeight(f);
-        if (summary_.differences.empty()) {
+        if (source_.differenceCount() == 0) {
             painter_.drawText(QRectF(0, y, area.width(), lh), Qt::AlignLeft,
                               QStringLiteral("Žádná obec není ve srovnávacím scénáři i v jiném scénáři."));
             return;
         }
-        for (int r = first; r < last; ++r) {
-            const DifferenceRow &d = summary_.differences[std::size_t(r)];
+        int r = first;
+        source_.differences(first, last, [&](const DifferenceRow &d) {
             QStringList cells{d.code, d.name, d.scenario};
             for (int fig = 0; fig < figureCount; ++fig) {
                 const auto &v = d.differences[std::size_t(fig)];
                 cells << (v ? groupedFigure(*v, figureUnit(fig), true) : QString());
             }
-            tableRow(cells, x, y, lh, fm, r - first, [](std::size_t c) { return c >= 3; });
-        }
+            tableRow(cells, x, y, lh, fm, r++ - first, [](std::size_t c) { return c >= 3; });
+        });
     }
 
     void rowsPage(const QRectF &area, int first, int last, int group)
     {
-        const BatchTableModel &t = *in_.table;
         const std::vector<RowColumn> cols = rowColumns(group);
         const std::vector<qreal> x = columnEdges(cols, area.width());
         const QFont f = tableFont();
@@ -455,22 +440,19 @@ private:
         painter_.setFont(f);
         const QFontMetricsF fm(f, &device_);
         qreal y = headerHeight();
-        for (int r = first; r < last; ++r) {
-            const TableRow &row = t.table()->rows[std::size_t(r)];
-            // The scenario under the name the totals give it, whatever the
-            // row's spelling.
-            const ScenarioSummary *scenario = summary_.find(row.input.scenario());
-            QStringList cells{QString::number(row.input.number), row.input.cell(kod_obce), row.input.cell(obec),
-                              scenario ? scenario->scenario : row.input.scenario()};
+        int r = first;
+        source_.rows(first, last, [&](const ReportSource::Row &row) {
+            QStringList cells{QString::number(row.number), row.code, row.name, row.scenario};
             for (int fig = firstFigure[group]; fig < firstFigure[group + 1]; ++fig) {
-                const auto &v = row.result.figures[std::size_t(fig)];
+                const auto &v = row.figures[std::size_t(fig)];
                 cells << (v ? groupedFigure(*v, figureUnit(fig)) : QString());
             }
             if (group == rowGroups - 1)
-                cells << statusText(row.result);
+                cells << row.status;
             const std::size_t figures = std::size_t(firstFigure[group + 1] - firstFigure[group]);
-            tableRow(cells, x, y, lh, fm, r - first, [figures](std::size_t c) { return c == 0 || (c >= 4 && c < 4 + figures); });
-        }
+            tableRow(cells, x, y, lh, fm, r++ - first,
+                     [figures](std::size_t c) { return c == 0 || (c >= 4 && c < 4 + figures); });
+        });
     }
 
     void problemsPage(const QRectF &area, int first, int last)
@@ -479,16 +461,17 @@ private:
         heading(area, QStringLiteral("Chyby, varování a poznámky"), y);
         const QFont f = pageFont(8.5);
         painter_.setFont(f);
-        if (problems_.isEmpty()) {
+        if (source_.problemCount() == 0) {
             painter_.drawText(QRectF(0, y, area.width(), lineHeight(f)), Qt::AlignLeft,
                               QStringLiteral("Tabulka nemá chyby ani varování."));
             return;
         }
-        for (int i = first; i < last; ++i) {
-            const qreal h = problemHeights_[std::size_t(i)];
-            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap, problemText(problems_[i]));
+        int i = first;
+        source_.problems(first, last, [&](const QString &text) {
+            const qreal h = problemHeights_[std::size_t(i++)];
+            painter_.drawText(QRectF(0, y, area.width(), h), Qt::AlignLeft | Qt::TextWordWrap, text);
             y += h;
-        }
+        });
     }
 
     void footer(const QRectF &area, int number)
@@ -507,8 +490,9 @@ private:
     std::vector<qreal> problemHeights_;
     int rowsPerPage_ = 1;
     int differencesPerPage_ = 1;
-    Summary summary_;
-    QList<Problem> problems_;
+    std::unique_ptr<ReportSource> owned_;
+    const ReportSource &source_;
+    const Summary &summary_;
     QTextDocument method_;
 };
 
@@ -563,7 +547,7 @@ void saveReportPdf(const QString &path, const ReportInput &input)
         throw InputError(QStringLiteral("Zprávu nelze vytvořit: ") + noFaceReason());
     if (QFileInfo(path).isDir())
         throw failed(QStringLiteral("Is a directory"));
-    if (input.table && !input.table->summary(input.baseline).baselineFound)
+    if (!input.source && input.table && !input.table->summary(input.baseline).baselineFound)
         throw InputError(QStringLiteral("Zprávu nelze vytvořit: srovnávací scénář „") + input.baseline.trimmed()
                          + QStringLiteral("“ v tabulce není."));
     QSaveFile file(path);

@@ -14,6 +14,7 @@ class QWidget;
 namespace kel::batch {
 
 class BatchTableModel;
+class ReportSource;
 
 // The report for a council, A4: a title page with the study's title,
 // office, author and date and the baseline, the Souhrn per scenario (rows
@@ -24,6 +25,8 @@ class BatchTableModel;
 // z M" below. Every figure column has its unit's fixed decimals and digit
 // groups (summary.h), from the one summary the workbook's sheets use.
 struct ReportInput {
+    // The window's table, or (source) a table read for the report alone;
+    // a source has its baseline already.
     const BatchTableModel *table = nullptr;
     QString title; // the study's title; the file's name unless the planner gave one
     QDateTime madeAt;
@@ -35,6 +38,7 @@ struct ReportInput {
     // Told before each page is drawn (page from 0, of pages); a window's
     // job ends the drawing from here by throwing.
     std::function<void(int page, int pages)> progress{};
+    const ReportSource *source = nullptr;
 };
 
 // Paints every page on the device; returns the page count (0 when the
