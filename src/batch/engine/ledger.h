@@ -86,7 +86,8 @@ public:
 
 private:
     SpillSort entries_;
-    std::vector<char> record_; // the record being added, over the last one's memory
+    // The record being added, over the last one's memory.
+    std::vector<char> key_, payload_;
     std::uint64_t next_ = 0;
     std::vector<Idle> idle_;
     std::vector<QString> scenarios_;

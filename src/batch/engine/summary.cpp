@@ -1,5 +1,6 @@
 #include "batch/engine/summary.h"
 
+#include "batch/engine/packed.h"
 #include "common/fpuguard.h"
 
 #include <QHash>
@@ -114,57 +115,6 @@ struct Sum {
             return inhabitants == 0 ? std::nullopt : std::optional<Extended>(rate(amount, inhabitants));
         return amount;
     }
-};
-
-// Bytes put one after another, read back in the same order.
-class Writer {
-public:
-    explicit Writer(std::vector<char> &bytes) : bytes_(bytes) { bytes_.clear(); }
-    template <typename T>
-    void put(T v)
-    {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + sizeof v);
-        std::memcpy(bytes_.data() + at, &v, sizeof v);
-    }
-    void putBytes(const char *p, std::size_t n) { bytes_.insert(bytes_.end(), p, p + n); }
-    void putText(QStringView text)
-    {
-        put(std::uint32_t(text.size()));
-        putBytes(reinterpret_cast<const char *>(text.utf16()), 2 * std::size_t(text.size()));
-    }
-
-private:
-    std::vector<char> &bytes_;
-};
-
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : p_(bytes.data()) {}
-    template <typename T>
-    T get()
-    {
-        T v;
-        std::memcpy(&v, p_, sizeof v);
-        p_ += sizeof v;
-        return v;
-    }
-    const char *take(std::size_t n)
-    {
-        const char *at = p_;
-        p_ += n;
-        return at;
-    }
-    QString text()
-    {
-        const std::uint32_t n = get<std::uint32_t>();
-        QString s(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(s.data(), take(2 * std::size_t(n)), 2 * std::size_t(n));
-        return s;
-    }
-
-private:
-    const char *p_;
 };
 
 // The order of the pairing's records: the scenario's place among the
@@ -372,26 +322,26 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                 const First &f = firsts[s];
                 if (rank[s] == 0)
                     continue;
-                Writer w(payload);
+                PackedOut w(payload);
                 w.put(f.row);
                 w.put(f.mask);
                 const bool paired = b && int(s) != base;
                 w.put(std::uint16_t(paired));
-                w.putBytes(f.values.data(), figuresBytes);
+                w.bytes(f.values.data(), figuresBytes);
                 if (paired) {
                     w.put(b->row);
                     w.put(b->mask);
-                    w.putBytes(b->values.data(), figuresBytes);
+                    w.bytes(b->values.data(), figuresBytes);
                 }
-                w.putText(code);
-                w.putText(name);
+                w.text(code);
+                w.text(name);
                 found.add(orderKey(order, rank[s], FirstRow, f.seq), {payload.data(), payload.size()});
             }
             if (b)
                 for (std::size_t s = 0; s < scenarioCount; ++s)
                     if (int(s) != base && rank[s] != 0 && !firsts[s].seen) {
-                        Writer w(payload);
-                        w.putText(name);
+                        PackedOut w(payload);
+                        w.text(name);
                         found.add(orderKey(order, rank[s], OnlyInBaseline, b->seq), {payload.data(), payload.size()});
                     }
             for (const std::size_t s : touched)
@@ -408,11 +358,11 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
             First &f = firsts[std::size_t(e.scenario)];
             if (f.seen) {
                 // Said in the table's row order, whichever scenario they are of.
-                Writer w(payload);
+                PackedOut w(payload);
                 w.put(e.row);
                 w.put(f.row);
                 w.put(std::int32_t(e.scenario));
-                w.putText(name);
+                w.text(name);
                 found.add(orderKey(order, 0, FirstRow, e.seq), {payload.data(), payload.size()});
                 return;
             }
@@ -500,7 +450,7 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
 
     found.walk([&](std::string_view orderBytes, std::string_view payload) {
         const std::uint32_t r = rankOf(orderBytes);
-        Reader in(payload);
+        PackedIn in(payload.data());
         if (r == 0) {
             const qint64 row = in.get<qint64>(), firstRow = in.get<qint64>();
             const std::int32_t scenario = in.get<std::int32_t>();

@@ -1,6 +1,7 @@
 #include "batch/window/reportsource.h"
 
 #include "batch/engine/inputerror.h"
+#include "batch/engine/packed.h"
 #include "batch/engine/reasons.h"
 #include "batch/engine/results.h"
 #include "batch/engine/run.h"
@@ -31,78 +32,33 @@ namespace {
 using Figures = std::array<std::optional<Extended>, figureCount>;
 constexpr std::size_t valueBytes = 10; // the extended type without its padding
 
-// Bytes of a record, put and taken in the same order.
-class Out {
-public:
-    explicit Out(std::vector<char> &bytes) : bytes_(bytes) { bytes_.clear(); }
-    template <typename T>
-    void put(T v)
-    {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + sizeof v);
-        std::memcpy(bytes_.data() + at, &v, sizeof v);
-    }
-    void text(const QString &s)
-    {
-        put(std::uint32_t(s.size()));
-        const char *p = reinterpret_cast<const char *>(s.utf16());
-        bytes_.insert(bytes_.end(), p, p + 2 * s.size());
-    }
-    void figures(const Figures &f)
-    {
-        std::uint16_t mask = 0;
-        for (std::size_t i = 0; i < f.size(); ++i)
-            if (f[i])
-                mask = std::uint16_t(mask | (1U << i));
-        put(mask);
-        for (const auto &v : f)
-            if (v) {
-                const Extended x = *v;
-                const char *p = reinterpret_cast<const char *>(&x);
-                bytes_.insert(bytes_.end(), p, p + valueBytes);
-            }
-    }
+// A row's figures: which it has, then each one's ten bytes.
+void putFigures(PackedOut &out, const Figures &f)
+{
+    std::uint16_t mask = 0;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if (f[i])
+            mask = std::uint16_t(mask | (1U << i));
+    out.put(mask);
+    for (const auto &v : f)
+        if (v) {
+            const Extended x = *v;
+            out.bytes(reinterpret_cast<const char *>(&x), valueBytes);
+        }
+}
 
-private:
-    std::vector<char> &bytes_;
-};
-
-class In {
-public:
-    explicit In(const char *p) : p_(p) {}
-    template <typename T>
-    T get()
-    {
-        T v;
-        std::memcpy(&v, p_, sizeof v);
-        p_ += sizeof v;
-        return v;
-    }
-    QString text()
-    {
-        const std::uint32_t n = get<std::uint32_t>();
-        QString s(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(s.data(), p_, 2 * std::size_t(n));
-        p_ += 2 * std::size_t(n);
-        return s;
-    }
-    Figures figures()
-    {
-        Figures f;
-        const std::uint16_t mask = get<std::uint16_t>();
-        for (std::size_t i = 0; i < f.size(); ++i)
-            if ((mask >> i) & 1U) {
-                Extended x = 0;
-                std::memcpy(&x, p_, valueBytes);
-                p_ += valueBytes;
-                f[i] = x;
-            }
-        return f;
-    }
-
-private:
-    const char *p_;
-};
+Figures takeFigures(PackedIn &in)
+{
+    Figures f;
+    const std::uint16_t mask = in.get<std::uint16_t>();
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if ((mask >> i) & 1U) {
+            Extended x = 0;
+            std::memcpy(&x, in.take(valueBytes), valueBytes);
+            f[i] = x;
+        }
+    return f;
+}
 
 [[noreturn]] void spillFailed(const QString &reason)
 {
@@ -267,25 +223,25 @@ public:
                 if (run.extraCells)
                     problems.move(problems.size() - 1, run.ownProblems);
                 for (const Problem &p : problems) {
-                    Out out(bytes);
+                    PackedOut out(bytes);
                     out.text(problemLine(p));
                     tableProblems_.add(bytes);
                 }
                 const InputRow &in = run.input;
-                Out out(bytes);
+                PackedOut out(bytes);
                 out.put(in.number);
                 out.text(in.cell(kod_obce));
                 out.text(in.cell(obec));
                 out.text(in.scenario());
                 out.text(statusText(run.result));
-                out.figures(run.result.figures);
+                putFigures(out, run.result.figures);
                 rows_.add(bytes);
                 const QString key = in.cell(kod_obce).isEmpty() ? QStringLiteral("#") + in.cell(obec) : in.cell(kod_obce);
                 places.add({reinterpret_cast<const char *>(key.utf16()), std::size_t(2 * key.size())}, {});
             },
             [&](const QList<Problem> &header) {
                 for (const Problem &p : header) {
-                    Out out(bytes);
+                    PackedOut out(bytes);
                     out.text(problemLine(p));
                     tableProblems_.add(bytes);
                 }
@@ -304,18 +260,18 @@ public:
         summary_ = summarize(
             report.ledger, report.totals, baseline,
             [&](const DifferenceRow &d) {
-                Out out(bytes);
+                PackedOut out(bytes);
                 out.text(d.code);
                 out.text(d.name);
                 out.text(d.scenario);
                 out.put(d.row);
                 out.put(d.baselineRow);
-                out.figures(d.differences);
+                putFigures(out, d.differences);
                 differences_.add(bytes);
             },
             0,
             [&](const Problem &p) {
-                Out out(bytes);
+                PackedOut out(bytes);
                 out.text(ModelSource::checkLine(p));
                 checks_.add(bytes);
             });
@@ -333,14 +289,14 @@ public:
     void differences(qint64 first, qint64 last, const std::function<void(const DifferenceRow &)> &each) const override
     {
         differences_.read(first, last, [&](const char *p) {
-            In in(p);
+            PackedIn in(p);
             DifferenceRow d;
             d.code = in.text();
             d.name = in.text();
             d.scenario = in.text();
             d.row = in.get<qint64>();
             d.baselineRow = in.get<qint64>();
-            d.differences = in.figures();
+            d.differences = takeFigures(in);
             each(d);
         });
     }
@@ -348,14 +304,14 @@ public:
     void problems(qint64 first, qint64 last, const std::function<void(const QString &)> &each) const override
     {
         const qint64 checks = checks_.size();
-        const auto text = [&](const char *p) { each(In(p).text()); };
+        const auto text = [&](const char *p) { each(PackedIn(p).text()); };
         checks_.read(std::min(first, checks), std::min(last, checks), text);
         tableProblems_.read(std::max<qint64>(first - checks, 0), std::max<qint64>(last - checks, 0), text);
     }
     void rows(qint64 first, qint64 last, const std::function<void(const Row &)> &each) const override
     {
         rows_.read(first, last, [&](const char *p) {
-            In in(p);
+            PackedIn in(p);
             Row r;
             r.number = in.get<qint64>();
             r.code = in.text();
@@ -364,7 +320,7 @@ public:
             const ScenarioSummary *scenario = summary_.find(spelled);
             r.scenario = scenario ? scenario->scenario : spelled;
             r.status = in.text();
-            r.figures = in.figures();
+            r.figures = takeFigures(in);
             each(r);
         });
     }
