@@ -15,30 +15,32 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
 # A disk of 256 KiB, full before the results are: the workbook's temporary
-# folder (the message gives the disk's reason), and the CSV's own folder
-# (its rows go straight there); no output is made and nothing is left.
-python3 - "$work/kraj.csv" <<'PY'
+# folder (the message gives the disk's reason), the CSV's own folder (its
+# rows go straight there), and the temporary folder where a long table's
+# comparison sorts its rows; no output is made and nothing is left.
+python3 - "$work" <<'PY'
 import sys
-with open(sys.argv[1], "w", encoding="utf-8") as f:
-    f.write("kod_obce;obec;scenar;obyvatel;obyvatel_c;obyvatel_p\r\n")
-    for i in range(20000):
-        f.write(f"{500000 + i};Obec {i};;1000;600;400\r\n")
+for name, rows in (("kraj.csv", 20000), ("dlouhy.csv", 60000)):
+    with open(f"{sys.argv[1]}/{name}", "w", encoding="utf-8") as f:
+        f.write("kod_obce;obec;scenar;obyvatel;obyvatel_c;obyvatel_p\r\n")
+        for i in range(rows):
+            f.write(f"{100000 + i};Obec {i};;1000;600;400\r\n")
 PY
 mkdir -p "$work/out"
-while IFS='|' read -r output full reason; do
+while IFS='|' read -r table output full message; do
   said="$(bwrap --ro-bind / / --dev /dev --proc /proc --bind "$work" "$work" --size 262144 --tmpfs "$full" \
-            --setenv TMPDIR /var/tmp -- "$davka" "$work/kraj.csv" -o "$work/out/$output" 2>&1 >/dev/null)"
+            --setenv TMPDIR /var/tmp -- "$davka" "$work/$table" -o "$work/out/$output" 2>&1 >/dev/null)"
   code=$?
-  expected="kelvora-davka: Soubor „$work/out/$output“ nelze zapsat: $reason."
-  if [[ $code -ne 2 || "$said" != "$expected" ]]; then
-    echo "FAIL: full disk, $output: exit $code, said: $said"
+  if [[ $code -ne 2 || "$said" != "kelvora-davka: $message" ]]; then
+    echo "FAIL: full disk, $table to $output: exit $code, said: $said"
     failures=$((failures + 1))
   fi
   [[ -e "$work/out/$output" ]] && { echo "FAIL: full disk: $output was made"; failures=$((failures + 1)); }
   [[ -z "$(ls -A "$work/out")" ]] || { echo "FAIL: full disk left $(ls -A "$work/out")"; failures=$((failures + 1)); }
 done <<EOF
-full.xlsx|/var/tmp|dočasný soubor nelze zapsat: nedostatek místa na disku
-full.csv|$work/out|zápis na disk se nezdařil
+kraj.csv|full.xlsx|/var/tmp|Soubor „$work/out/full.xlsx“ nelze zapsat: dočasný soubor nelze zapsat: nedostatek místa na disku.
+kraj.csv|full.csv|$work/out|Soubor „$work/out/full.csv“ nelze zapsat: zápis na disk se nezdařil.
+dlouhy.csv|full.csv|/var/tmp|Scénáře nelze porovnat: dočasný soubor nelze zapsat: nedostatek místa na disku.
 EOF
 
 mkdir -p "$work/sandbox"
