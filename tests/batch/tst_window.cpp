@@ -410,7 +410,7 @@ private slots:
         InputRow fixed = m.table()->rows[std::size_t(r28)].input;
         QCOMPARE(fixed.cell(zahrady_ha), QStringLiteral("12,5"));
         const RowResult expected = computeRow(fixed, u',');
-        QCOMPARE(m.table()->rows[std::size_t(r28)].result.lines, expected.lines);
+        QCOMPARE(withLines(m.table()->rows[std::size_t(r28)], RowEngine(u',')).lines, expected.lines);
         QVERIFY(m.table()->rows[std::size_t(r28)].result.figures[broCelkemT] == expected.figures[broCelkemT]);
 
         // The repeated code: a new code takes the row into the totals.
@@ -444,8 +444,9 @@ private slots:
         QVERIFY(openAndWait(w, region));
         const BatchTableModel &m = *w.model();
         QCOMPARE(std::size_t(m.rowCount()), engineRows.size());
+        const RowEngine engine(u',');
         for (std::size_t r = 0; r < engineRows.size(); ++r) {
-            const RowResult &mine = m.table()->rows[r].result;
+            const RowResult mine = withLines(m.table()->rows[r], engine);
             QCOMPARE(mine.lines, engineRows[r].lines);
             QCOMPARE(mine.problems.size(), engineRows[r].problems.size());
             for (int f = 0; f < figureCount; ++f) {

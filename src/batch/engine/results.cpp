@@ -105,13 +105,15 @@ QStringList resultColumns()
     return names;
 }
 
-QString statusText(const RowResult &result)
+QString statusText(const RowResult &result) { return statusText(result, !result.lines.isEmpty() || result.advice); }
+
+QString statusText(const RowResult &result, bool logged)
 {
     if (result.hasErrors())
         return QStringLiteral("chyba");
     if (!result.problems.isEmpty())
         return QStringLiteral("varování");
-    if (result.lines.isEmpty() && !result.advice)
+    if (!logged)
         return QStringLiteral("nic k výpočtu");
     return QStringLiteral("v pořádku");
 }

@@ -101,6 +101,9 @@ void resultRow(const InputRow &input, const RowResult &result, std::optional<QCh
 QStringList resultColumns();
 // A row's status text.
 QString statusText(const RowResult &result);
+// The same for a result kept without its lines and advice: logged says
+// whether it had any.
+QString statusText(const RowResult &result, bool logged);
 
 // A results file, fed row by row as the batch goes and written in one
 // atomic step at the end, so a batch that stops early leaves every earlier

@@ -21,6 +21,29 @@
 
 namespace kel::batch {
 
+namespace {
+
+// What the table keeps of a row's result.
+void keepForTable(TableRow &row)
+{
+    row.logged = !row.result.lines.isEmpty() || row.result.advice;
+    row.result.lines = QStringList();
+    row.result.advice.reset();
+}
+
+} // namespace
+
+QString statusOf(const TableRow &row) { return statusText(row.result, row.logged); }
+
+RowResult withLines(const TableRow &row, const RowEngine &engine)
+{
+    RowResult result = row.result;
+    RowResult made = engine.compute(row.input);
+    result.lines = std::move(made.lines);
+    result.advice = std::move(made.advice);
+    return result;
+}
+
 std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<bool(qint64, double)> &progress,
                                        std::optional<Convention> convention, std::optional<CsvEncoding> encoding)
 {
@@ -31,6 +54,7 @@ std::unique_ptr<LoadedTable> loadTable(const QString &path, const std::function<
         row.record = std::move(run.record);
         row.input = std::move(run.input);
         row.result = std::move(run.result);
+        keepForTable(row);
         // The row's own problems and the warning of extra cells first: an
         // edit later accounts the table again after them.
         QList<Problem> &problems = row.result.problems;
@@ -259,7 +283,7 @@ QVariant BatchTableModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return statusText(row.result);
+        return statusOf(row);
     if (role == Qt::ToolTipRole) {
         QStringList texts;
         for (const Problem &p : row.result.problems)
@@ -347,6 +371,7 @@ void BatchTableModel::applyCells(const QList<CellChange> &changes)
         const std::optional<Problem> extra = extraCells_ ? extraCells_->extraCells(row.record, row.input.number)
                                                          : std::nullopt;
         row.result = RowEngine(separatorOf(table_->origin.convention)).compute(row.input);
+        keepForTable(row);
         if (extra)
             row.result.problems += *extra;
         row.ownProblems = row.result.problems.size();
@@ -410,7 +435,7 @@ int BatchTableModel::pasteBlock(int row, int column, const QList<QStringList> &b
 QString BatchTableModel::recomputedText(int r, const std::array<std::optional<Extended>, figureCount> &before) const
 {
     const TableRow &row = table_->rows[std::size_t(r)];
-    QString said = QStringLiteral("Řádek %1: %2").arg(row.input.number).arg(statusText(row.result));
+    QString said = QStringLiteral("Řádek %1: %2").arg(row.input.number).arg(statusOf(row));
     for (int f = 0; f < figureCount; ++f) {
         const auto &now = row.result.figures[std::size_t(f)], &was = before[std::size_t(f)];
         const bool changed = bool(now) != bool(was) || (now && std::memcmp(&*now, &*was, 10) != 0);
@@ -444,6 +469,7 @@ TableRow BatchTableModel::makeRow(const QStringList &record)
         if (knownColumn_[std::size_t(i)] >= 0)
             row.input.cells[std::size_t(knownColumn_[std::size_t(i)])] = record[i];
     row.result = RowEngine(separatorOf(table_->origin.convention)).compute(row.input);
+    keepForTable(row);
     row.ownProblems = row.result.problems.size();
     return row;
 }
@@ -680,7 +706,7 @@ void BatchTableModel::sort(int column, Qt::SortOrder direction)
             continue;
         }
         k.text = column < fileColumns() ? (column < row.record.size() ? row.record[column].trimmed() : QString())
-                                        : statusText(row.result);
+                                        : statusOf(row);
         k.empty = k.text.isEmpty();
         if (!k.empty && readsAsNumber(k.text, decimal)) {
             try {

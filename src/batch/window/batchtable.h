@@ -22,10 +22,20 @@ struct TableRow {
     QStringList record; // the cells in the file's column order
     InputRow input;
     // The engine's result; its first ownProblems problems are the row's
-    // own, the rest the table's (a repeated code, the code's form).
+    // own, the rest the table's (a repeated code, the code's form). It
+    // keeps no log lines and no advice, a third of a row's memory: only
+    // the results files take them, and withLines makes them again.
     RowResult result;
+    bool logged = false; // whether the result had lines or advice
     qsizetype ownProblems = 0;
 };
+
+// The row's state as the table's column says it ("v pořádku", "chyba"…).
+QString statusOf(const TableRow &row);
+
+// The row's result with its log lines and advice, made again from its
+// cells by the engine, which gives the same for the same texts.
+RowResult withLines(const TableRow &row, const RowEngine &engine);
 
 // A table read whole and computed: what the window shows and edits.
 struct LoadedTable {

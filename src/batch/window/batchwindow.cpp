@@ -1127,13 +1127,14 @@ void BatchWindow::saveResults(bool xlsx)
         const std::unique_ptr<ResultWriter> writer = xlsx ? xlsxResults(path) : csvResults(path);
         const LoadedTable &table = *model->table();
         const QChar decimal = separatorOf(table.origin.convention);
+        const RowEngine engine(decimal);
         const qint64 total = qint64(table.rows.size());
         qint64 done = 0;
         ResultRow cells;
         for (const TableRow &r : table.rows) {
             if (done % 256 == 0)
                 progress(done, total);
-            resultRow(r.input, r.result, decimal, cells);
+            resultRow(r.input, withLines(r, engine), decimal, cells);
             writer->row(cells);
             ++done;
         }

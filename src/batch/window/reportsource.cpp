@@ -195,7 +195,7 @@ public:
             const TableRow &row = model_.table()->rows[std::size_t(r)];
             const ScenarioSummary *scenario = summary_.find(row.input.scenario());
             each({row.input.number, row.input.cell(kod_obce), row.input.cell(obec),
-                  scenario ? scenario->scenario : row.input.scenario(), row.result.figures, statusText(row.result)});
+                  scenario ? scenario->scenario : row.input.scenario(), row.result.figures, statusOf(row)});
         }
     }
 
