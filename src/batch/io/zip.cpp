@@ -352,8 +352,10 @@ void ZipWriter::close()
         fail({});
 }
 
+// Four pieces in flight keep the workbook within a few percent of eight's
+// time, with half the raw megabytes waiting.
 PieceQueue::PieceQueue(ZipWriter &zip)
-    : zip_(&zip), mostWaiting_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8))
+    : zip_(&zip), mostWaiting_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4))
 {
 }
 
@@ -362,13 +364,44 @@ PieceQueue::~PieceQueue()
     for (auto &piece : waiting_)
         if (piece.valid())
             piece.wait();
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread &t : workers_)
+        t.join();
 }
 
 void PieceQueue::add(std::function<ZipWriter::Piece()> make)
 {
     if (waiting_.size() >= mostWaiting_)
         writeFirst();
-    waiting_.push_back(std::async(std::launch::async, std::move(make)));
+    std::packaged_task<ZipWriter::Piece()> job(std::move(make));
+    waiting_.push_back(job.get_future());
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    if (workers_.size() < mostWaiting_)
+        workers_.emplace_back([this] { work(); });
+    ready_.notify_one();
+}
+
+void PieceQueue::work()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        ready_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return;
+        std::packaged_task<ZipWriter::Piece()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        // What the job throws goes to its future.
+        job();
+        lock.lock();
+    }
 }
 
 void PieceQueue::writeFirst()

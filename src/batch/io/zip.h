@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kel::batch {
 
@@ -118,10 +122,12 @@ private:
     qint64 piecesSize_ = 0;
 };
 
-// The pieces of the entry being written, each made (and deflated) on a
-// worker thread of its own while the next ones come, and written into the
+// The pieces of the entry being written, each made (and deflated) on one
+// of a few worker threads while the next ones come, and written into the
 // entry in their order. Only a few wait, so the memory stays flat for an
-// entry of any length.
+// entry of any length. The threads last as long as the queue: a thread
+// for every piece would leave each its own malloc arena, and the freed
+// memory of hundreds of arenas stays resident.
 class PieceQueue {
 public:
     explicit PieceQueue(ZipWriter &zip);
@@ -137,10 +143,16 @@ public:
 
 private:
     void writeFirst();
+    void work();
 
     ZipWriter *zip_;
     std::size_t mostWaiting_;
     std::deque<std::future<ZipWriter::Piece>> waiting_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::packaged_task<ZipWriter::Piece()>> jobs_;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace kel::batch
