@@ -20,7 +20,13 @@ public:
     {
         bytes(reinterpret_cast<const char *>(&v), sizeof v);
     }
-    void bytes(const char *p, std::size_t n) { bytes_.insert(bytes_.end(), p, p + n); }
+    void bytes(const char *p, std::size_t n)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        if (n)
+            std::memcpy(bytes_.data() + at, p, n);
+    }
     void text(QStringView s)
     {
         put(std::uint32_t(s.size()));

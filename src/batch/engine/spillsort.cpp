@@ -115,14 +115,17 @@ private:
     std::uint64_t fileAt_ = 0, left_ = 0;
 };
 
-SpillSort::SpillSort(std::size_t budget) : budget_(std::max<std::size_t>(budget, 1)) {}
+SpillSort::SpillSort(std::size_t budget)
+    : budget_(std::max<std::size_t>(budget, 1)), lock_(std::make_unique<std::mutex>())
+{
+}
 
 SpillSort::~SpillSort() = default;
 // What is moved from is empty, and takes records again.
 SpillSort::SpillSort(SpillSort &&other) noexcept
     : budget_(other.budget_), count_(std::exchange(other.count_, 0)), memory_(std::move(other.memory_)),
       starts_(std::move(other.starts_)), sorted_(std::exchange(other.sorted_, true)), runs_(std::move(other.runs_)),
-      file_(std::move(other.file_)), fileLock_(std::move(other.fileLock_))
+      file_(std::move(other.file_)), lock_(std::exchange(other.lock_, std::make_unique<std::mutex>()))
 {
     other.memory_.clear();
     other.starts_.clear();
@@ -163,6 +166,7 @@ void SpillSort::add(std::string_view key, std::string_view payload)
 
 void SpillSort::sortMemory() const
 {
+    const std::lock_guard lock(*lock_);
     if (sorted_)
         return;
     const char *base = memory_.data();
@@ -180,9 +184,8 @@ void SpillSort::spill()
         if (!file->create())
             fail("založit", file->errorString());
         file_ = std::move(file);
-        fileLock_ = std::make_unique<std::mutex>();
     }
-    const std::lock_guard lock(*fileLock_);
+    const std::lock_guard lock(*lock_);
     const std::uint64_t at = std::uint64_t(file_->size());
     if (!file_->seek(qint64(at)))
         fail("zapsat", file_->errorString());
@@ -210,7 +213,7 @@ void SpillSort::spill()
 
 void SpillSort::readAt(std::uint64_t at, char *data, std::size_t size) const
 {
-    const std::lock_guard lock(*fileLock_);
+    const std::lock_guard lock(*lock_);
     if (!file_->seek(qint64(at)))
         fail("přečíst", file_->errorString());
     std::size_t done = 0;

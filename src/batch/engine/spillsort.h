@@ -64,7 +64,9 @@ private:
     mutable bool sorted_ = true;
     std::vector<Run> runs_;
     std::unique_ptr<ScratchFile> file_;
-    std::unique_ptr<std::mutex> fileLock_;
+    // The file's place and the first reading's sort of the records in
+    // memory, for readings on two threads at once.
+    std::unique_ptr<std::mutex> lock_;
 };
 
 } // namespace kel::batch
