@@ -122,7 +122,10 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
         report.problemCount = count;
         return report;
     }
-    report.summary = summarize(report.ledger, report.totals, baseline, {}, std::size_t(shownDifferences));
+    // Paired once; each file that writes the difference rows sums the
+    // pairs up again rather than holding them.
+    const Pairing pairing = pairRows(report.ledger, report.totals, baseline);
+    report.summary = sumUp(pairing, {}, std::size_t(shownDifferences));
     if (!report.summary.baselineFound) {
         QStringList names;
         for (const ScenarioTotals &t : report.totals)
@@ -141,12 +144,10 @@ RunReport runBatch(TableSource &source, const QString &fileName, const std::vect
     report.problems = std::move(shown);
     report.problemCount = count + report.summary.checkCount;
     // The difference rows and checks are made again for each file that
-    // writes them rather than held: pairing a row twice costs less than
+    // writes them rather than held: summing a pair twice costs less than
     // keeping it.
-    const Ledger &ledger = report.ledger;
-    const QList<ScenarioTotals> &totals = report.totals;
-    const SummaryWalk walk = [&ledger, &totals, &baseline](const DifferenceSink &each, const CheckSink &eachCheck) {
-        summarize(ledger, totals, baseline, each, 0, eachCheck);
+    const SummaryWalk walk = [&pairing](const DifferenceSink &each, const CheckSink &eachCheck) {
+        sumUp(pairing, each, 0, eachCheck);
     };
     for (ResultWriter *w : writers)
         w->summarize(report.summary, walk);

@@ -250,33 +250,23 @@ QStringList differenceColumns()
     return c;
 }
 
-Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline,
-                  const DifferenceSink &each, std::size_t kept, const CheckSink &eachCheck)
+Pairing pairRows(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline)
 {
-    // Differences and ratios at 64-bit precision whatever the caller's
-    // control word, as the totals are summed.
-    const FpuGuard guard;
-    Summary summary;
-    const auto check = [&](Problem &&p) {
-        ++summary.checkCount;
-        if (eachCheck)
-            eachCheck(p);
-        if (std::size_t(summary.checks.size()) < kept)
-            summary.checks.append(std::move(p));
-    };
-    const std::vector<QString> &names = ledger.scenarios();
+    Pairing pairing(ledger.budget());
+    pairing.names = ledger.scenarios();
+    pairing.totals = totals;
+    const std::vector<QString> &names = pairing.names;
     const std::size_t scenarioCount = names.size();
-
     int base = -1;
     const QString key = Accounting::scenarioKey(baseline.trimmed().isEmpty() ? defaultScenario : baseline.trimmed());
     for (std::size_t s = 0; s < scenarioCount; ++s)
         if (Accounting::scenarioKey(names[s]) == key)
             base = int(s);
-    summary.baseline = base >= 0 ? names[std::size_t(base)] : baseline.trimmed();
-    summary.baselineFound = false;
+    pairing.baseline = base >= 0 ? names[std::size_t(base)] : baseline.trimmed();
+    pairing.baselineFound = false;
     for (const ScenarioTotals &t : totals)
         if (base >= 0 && t.scenario == names[std::size_t(base)])
-            summary.baselineFound = true;
+            pairing.baselineFound = true;
     // Each scenario's place among the totals, from 1; 0 for none.
     std::vector<std::uint32_t> rank(scenarioCount, 0);
     for (std::size_t n = 0; n < scenarioCount; ++n)
@@ -290,7 +280,7 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
     // with nothing. What it finds is sorted back into each scenario's row
     // order for the second pass, which sums in that order as the table
     // reads. Both keep a municipality's rows alone in memory.
-    SpillSort found(ledger.budget());
+    SpillSort &found = pairing.found;
     {
         struct First {
             bool seen = false;
@@ -317,7 +307,7 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                 }
         };
         const auto endPlace = [&] {
-            const First *b = summary.baselineFound && firsts[std::size_t(base)].seen ? &firsts[std::size_t(base)] : nullptr;
+            const First *b = pairing.baselineFound && firsts[std::size_t(base)].seen ? &firsts[std::size_t(base)] : nullptr;
             for (const std::size_t s : touched) {
                 const First &f = firsts[s];
                 if (rank[s] == 0)
@@ -372,9 +362,34 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
         endPlace();
     }
 
-    std::vector<QList<qint64>> idle(scenarioCount);
+    pairing.idle.resize(scenarioCount);
     for (const Ledger::Idle &i : ledger.idleRows())
-        idle[std::size_t(i.scenario)].append(i.row);
+        pairing.idle[std::size_t(i.scenario)].append(i.row);
+    pairing.base = base;
+    return pairing;
+}
+
+Summary sumUp(const Pairing &pairing, const DifferenceSink &each, std::size_t kept, const CheckSink &eachCheck)
+{
+    // Differences and ratios at 64-bit precision whatever the caller's
+    // control word, as the totals are summed.
+    const FpuGuard guard;
+    Summary summary;
+    summary.baseline = pairing.baseline;
+    summary.baselineFound = pairing.baselineFound;
+    const auto check = [&](Problem &&p) {
+        ++summary.checkCount;
+        if (eachCheck)
+            eachCheck(p);
+        if (std::size_t(summary.checks.size()) < kept)
+            summary.checks.append(std::move(p));
+    };
+    const std::vector<QString> &names = pairing.names;
+    const std::size_t scenarioCount = names.size();
+    const QList<ScenarioTotals> &totals = pairing.totals;
+    const std::vector<QList<qint64>> &idle = pairing.idle;
+    const int base = pairing.base;
+    const SpillSort &found = pairing.found;
 
     // The scenario being summed, by its place among the totals.
     struct Open {
@@ -531,6 +546,12 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, con
                QStringLiteral("Srovnávací scénář „") + summary.baseline
                    + QStringLiteral("“ v tabulce není; rozdíly se nepočítají.")});
     return summary;
+}
+
+Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline,
+                  const DifferenceSink &each, std::size_t kept, const CheckSink &eachCheck)
+{
+    return sumUp(pairRows(ledger, totals, baseline), each, kept, eachCheck);
 }
 
 } // namespace kel::batch

@@ -111,6 +111,22 @@ Summary summarize(const Ledger &ledger, const QList<ScenarioTotals> &totals,
                   const QString &baseline = defaultScenario, const DifferenceSink &each = {},
                   std::size_t kept = std::size_t(-1), const CheckSink &eachCheck = {});
 
+// The rows of the ledger paired once (summarize's first pass), to be
+// summed up as often as the files need: each sumUp gives the same summary.
+struct Pairing {
+    explicit Pairing(std::size_t budget) : found(budget) {}
+    QString baseline;
+    bool baselineFound = false;
+    int base = -1;
+    std::vector<QString> names;
+    QList<ScenarioTotals> totals;
+    std::vector<QList<qint64>> idle; // by scenario
+    SpillSort found;                 // what the pairing found, in each scenario's row order
+};
+Pairing pairRows(const Ledger &ledger, const QList<ScenarioTotals> &totals, const QString &baseline = defaultScenario);
+Summary sumUp(const Pairing &pairing, const DifferenceSink &each = {}, std::size_t kept = std::size_t(-1),
+              const CheckSink &eachCheck = {});
+
 // The headers of the "Rozdíly" table: kod_obce, obec, scenar, then each
 // figure's title.
 QStringList differenceColumns();
