@@ -58,7 +58,9 @@ public:
     {
         const std::size_t n = get<std::uint32_t>();
         QString s(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(s.data(), take(2 * n), 2 * n);
+        const char *chars = take(2 * n);
+        if (n)
+            std::memcpy(s.data(), chars, 2 * n);
         return s;
     }
 

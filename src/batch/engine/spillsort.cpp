@@ -95,7 +95,8 @@ private:
         if (left_ == 0)
             return false;
         const std::size_t kept = end_ - pos_;
-        std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+        if (kept > 0)
+            std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
         if (buffer_.size() < std::max(n, readPiece))
             buffer_.resize(std::max(n, readPiece));
         const std::size_t more = std::size_t(std::min<std::uint64_t>(buffer_.size() - kept, left_));
